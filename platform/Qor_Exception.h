@@ -17,3 +17,21 @@ class Exception : public std::exception {
  private:
   std::string FMessage;
 };
+
+// A request the host made could not be served.
+class EVstError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// A named resource (an embedded file or a module declaration) does not exist.
+class EResNotFound : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// A declaration names a property the class does not have, or gives it a value of the wrong kind.
+class EPropertyError : public Exception {
+ public:
+  using Exception::Exception;
+};

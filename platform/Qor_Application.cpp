@@ -1,0 +1,80 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Qor_Application.h"
+
+#include <array>
+#include <atomic>
+#include <mutex>
+
+#include "Qor_DataModule.h"
+
+namespace {
+
+// Readers (every dispatcher and parameter call, from any host thread) scan
+// slots without a lock; writers (creation and destruction on the host's main
+// thread) take the mutex among themselves.
+constexpr std::size_t kMaxLiveModules = 4096;
+
+struct TLiveModules {
+  std::array<std::atomic<TDataModule*>, kMaxLiveModules> Slots{};
+  std::atomic<std::size_t> UsedSlots{0};
+  std::mutex WriterLock;
+};
+
+// Never destroyed: modules may still be freed after static destructors ran
+// (process exit runs those before the unload step).
+TLiveModules& LiveModules() {
+  static TLiveModules* modules = new TLiveModules;
+  return *modules;
+}
+
+// Library unload, after the host's last call.
+__attribute__((destructor)) void DestroyModulesLeftOpen() { Application::DestroyAll(); }
+
+}  // namespace
+
+namespace Application {
+
+bool Own(TDataModule* module) {
+  TLiveModules& live = LiveModules();
+  const std::lock_guard guard(live.WriterLock);
+  const std::size_t used = live.UsedSlots.load(std::memory_order_relaxed);
+  for (std::size_t slot = 0; slot < used; ++slot)
+    if (!live.Slots[slot].load(std::memory_order_relaxed)) {
+      live.Slots[slot].store(module, std::memory_order_release);
+      return true;
+    }
+  if (used == kMaxLiveModules) return false;
+  live.Slots[used].store(module, std::memory_order_release);
+  live.UsedSlots.store(used + 1, std::memory_order_release);
+  return true;
+}
+
+void Disown(TDataModule* module) {
+  TLiveModules& live = LiveModules();
+  const std::lock_guard guard(live.WriterLock);
+  const std::size_t used = live.UsedSlots.load(std::memory_order_relaxed);
+  for (std::size_t slot = 0; slot < used; ++slot)
+    if (live.Slots[slot].load(std::memory_order_relaxed) == module)
+      live.Slots[slot].store(nullptr, std::memory_order_release);
+}
+
+bool Owns(const void* address) {
+  if (!address) return false;
+  TLiveModules& live = LiveModules();
+  const std::size_t used = live.UsedSlots.load(std::memory_order_acquire);
+  for (std::size_t slot = 0; slot < used; ++slot)
+    if (live.Slots[slot].load(std::memory_order_acquire) == address) return true;
+  return false;
+}
+
+void DestroyAll() {
+  TLiveModules& live = LiveModules();
+  for (std::size_t slot = 0; slot < live.UsedSlots.load(std::memory_order_acquire); ++slot) {
+    TDataModule* module = live.Slots[slot].exchange(nullptr, std::memory_order_acq_rel);
+    FreeComponent(module);
+  }
+}
+
+void HandleException(std::exception_ptr) noexcept {}
+
+}  // namespace Application

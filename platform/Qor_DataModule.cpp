@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Qor_DataModule.h"
+
+#include "Qor_Application.h"
+
+void TDataModule::AfterConstruction() {
+  // With the old create order the creation callback already ran while the declaration was read.
+  if (!FOldCreateOrder) DoCreate();
+}
+
+void TDataModule::BeforeDestruction() { DoDestroy(); }
+
+void TDataModule::SetDeclaredProperty(const TDeclaredProperty& property) {
+  if (property.Name == "OldCreateOrder")
+    SetOldCreateOrder(DeclaredValue<bool>(property));
+  else if (property.Name == "OnCreate")
+    OnCreate = FindMethod<TNotifyEvent>(property);
+  else if (property.Name == "OnDestroy")
+    OnDestroy = FindMethod<TNotifyEvent>(property);
+  else
+    throw EPropertyError(FormatText("Property %s does not exist", property.Name.c_str()));
+}
+
+void TDataModule::DoCreate() {
+  if (!OnCreate) return;
+  try {
+    OnCreate(this);
+  } catch (...) {
+    Application::HandleException(std::current_exception());
+  }
+}
+
+void TDataModule::DoDestroy() {
+  if (!OnDestroy) return;
+  try {
+    OnDestroy(this);
+  } catch (...) {
+    Application::HandleException(std::current_exception());
+  }
+}
+
+void FreeComponent(TDataModule* component) {
+  if (!component) return;
+  component->BeforeDestruction();
+  delete component;
+}

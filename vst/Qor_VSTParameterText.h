@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Parameter texts: the value format the host shows and the parser for values
+// the user types into the host. Both take the decimal separator explicitly so
+// that neither depends on the process's C locale.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The first bytes of `text`, at most `maxBytes`, never ending inside a UTF-8
+// multi-byte character.
+std::string Utf8Prefix(std::string_view text, std::size_t maxBytes);
+
+// The general float format with `digits` significant digits: fixed notation
+// without trailing zeros while the value needs no more than `digits` integer
+// digits and is at least 0.0001 in magnitude, else scientific notation with a
+// signed exponent of at least four digits ("1.5E+0020").
+std::string FormatGeneralFloat(double value, int digits, std::string_view decimalSeparator);
+
+// Reads a number typed by the user: surrounding blanks and the first
+// occurrence of `units` are ignored, a suffix after the number scales it
+// (k 1000, K 1024, G 1e9, m 0.001, µ 1e-6, c 0.01). Empty when the text holds
+// no number in the locale's notation.
+std::optional<double> ParseParameterText(std::string_view text, std::string_view units,
+                                         std::string_view decimalSeparator);

@@ -1,0 +1,74 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Qor_VSTPrograms.h"
+
+#include <algorithm>
+
+#include "Qor_Exception.h"
+#include "Qor_VSTParameterText.h"
+
+TCustomVstProgram::TCustomVstProgram(TCustomVstPrograms& Collection) : FCollection(Collection) {
+  if (!Collection.Owner().ChunkMode()) SetParameterCount(Collection.Owner().ParameterCount());
+}
+
+int32_t TCustomVstProgram::Index() const { return FCollection.IndexOf(*this); }
+
+TObject* TCustomVstProgram::VSTModule() const { return FCollection.Owner().VSTModule(); }
+
+void TCustomVstProgram::Assign(const TCustomVstProgram& Source) {
+  if (!Source.FParameter.empty()) {
+    FParameter.resize(Source.FParameter.size());
+    for (std::size_t Index = 0; Index < Source.FParameter.size(); ++Index)
+      SetParameter(static_cast<int32_t>(Index), Source.FParameter[Index]);
+  }
+  if (Source.FChunkData.Size() > 0) FChunkData = Source.FChunkData;
+  OnInitialize = Source.OnInitialize;
+  OnStoreChunk = Source.OnStoreChunk;
+  OnLoadChunk = Source.OnLoadChunk;
+  SetDisplayName(Source.FDisplayName);
+}
+
+void TCustomVstProgram::SetDisplayName(const std::string& Value) {
+  FDisplayName = Utf8Prefix(Value, kMaxProgramNameLength);
+}
+
+void TCustomVstProgram::SetParameterCount(int32_t Value) {
+  FParameter.resize(static_cast<std::size_t>(std::max(Value, 0)), 0.0f);
+}
+
+float TCustomVstProgram::Parameter(int32_t Index) const {
+  if (Index < 0 || Index >= FCollection.Owner().ParameterCount() || Index >= ParameterCount()) return 0.0f;
+  return FParameter[static_cast<std::size_t>(Index)];
+}
+
+void TCustomVstProgram::SetParameter(int32_t Index, float Value) {
+  if (FCollection.Owner().ChunkMode()) return;
+  if (Index < 0 || Index >= FCollection.Owner().ParameterCount() || Index >= ParameterCount()) return;
+  FParameter[static_cast<std::size_t>(Index)] = Value;
+}
+
+void TCustomVstProgram::SetParameters(const std::vector<float>& Values) {
+  if (Values.empty()) return;
+  if (Values.size() > FParameter.size())
+    throw Exception(FormatText("Parameter mismatch (%d)", static_cast<int>(Values.size())));
+  for (std::size_t Index = 0; Index < Values.size(); ++Index) SetParameter(static_cast<int32_t>(Index), Values[Index]);
+}
+
+void TCustomVstProgram::CopyParameters(int32_t ProgramNr) {
+  const std::vector<float> Values = FCollection[ProgramNr].Parameters();
+  SetParameters(Values);
+}
+
+TCustomVstProgram& TCustomVstPrograms::Add() { return Insert(Count()); }
+
+TCustomVstProgram& TCustomVstPrograms::Insert(int32_t Index) {
+  const auto Position = static_cast<std::ptrdiff_t>(std::clamp(Index, 0, Count()));
+  auto& Item = **FItems.insert(FItems.begin() + Position, std::make_unique<TVstProgram>(*this));
+  FOwner.ProgramCreated(Count());
+  return Item;
+}
+
+int32_t TCustomVstPrograms::IndexOf(const TCustomVstProgram& Item) const {
+  for (std::size_t Position = 0; Position < FItems.size(); ++Position)
+    if (FItems[Position].get() == &Item) return static_cast<int32_t>(Position);
+  return -1;
+}

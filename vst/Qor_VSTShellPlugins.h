@@ -1,0 +1,67 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Shell plug-ins: several plug-ins behind one library, enumerated by the host
+// and selected by unique ID while the module connects.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Qor_Classes.h"
+#include "Qor_VSTEffect.h"
+
+constexpr std::size_t kMaxShellPluginNameLength = 50;
+
+// The unique ID's four characters, first character first.
+using TShellUniqueID = std::array<char, 4>;
+using TUIDInstantiateEvent = TDelegate<void(TObject* Sender, TShellUniqueID UID)>;
+
+class TCustomVstShellPlugins;
+
+class TCustomVstShellPlugin {
+ public:
+  explicit TCustomVstShellPlugin(TCustomVstShellPlugins& Collection) : FCollection(Collection) {}
+
+  TObject* VSTModule() const;
+
+  const std::string& DisplayName() const { return FDisplayName; }
+  void SetDisplayName(const std::string& Value);
+  const TShellUniqueID& UniqueID() const { return FUniqueID; }
+  // The first four characters; a shorter text leaves the remaining ones unchanged.
+  void SetUniqueID(const std::string& Value);
+  // The ID as the host exchanges it: the four characters, least significant byte first.
+  int32_t UniqueIDValue() const;
+
+  // -1 keeps the module's own value when the entry is selected.
+  int32_t NumInputs = -1;
+  int32_t NumOutputs = -1;
+  int32_t NumParams = -1;
+  int32_t NumPrograms = -1;
+  TVstPluginCategory PlugCategory = vpcUnknown;
+  TUIDInstantiateEvent OnInstanciate;
+
+ private:
+  TCustomVstShellPlugins& FCollection;
+  std::string FDisplayName = "Init";
+  TShellUniqueID FUniqueID = {0, 0, 0, 0};
+};
+
+class TCustomVstShellPlugins {
+ public:
+  explicit TCustomVstShellPlugins(TObject& Module) : FModule(Module) {}
+  TCustomVstShellPlugins(const TCustomVstShellPlugins&) = delete;
+  TCustomVstShellPlugins& operator=(const TCustomVstShellPlugins&) = delete;
+
+  TCustomVstShellPlugin& Add();
+  int32_t Count() const { return static_cast<int32_t>(FItems.size()); }
+  TCustomVstShellPlugin& operator[](int32_t Index) { return *FItems.at(static_cast<std::size_t>(Index)); }
+  // The first entry with that ID as the host exchanges it; null when none has it.
+  TCustomVstShellPlugin* FindByUniqueID(int32_t Value);
+  TObject& VSTModule() const { return FModule; }
+
+ private:
+  TObject& FModule;
+  std::vector<std::unique_ptr<TCustomVstShellPlugin>> FItems;
+};
