@@ -10,8 +10,6 @@ namespace {
 constexpr double SmallestFixedMagnitude = 0.0001;
 constexpr int ExponentDigits = 4;
 
-bool IsUtf8Continuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
-
 bool IsBlank(char byte) { return static_cast<unsigned char>(byte) <= ' '; }
 
 bool IsDigit(char byte) { return byte >= '0' && byte <= '9'; }
@@ -76,13 +74,6 @@ std::string StripTrailingZeros(std::string digits) {
 }
 
 }  // namespace
-
-std::string Utf8Prefix(std::string_view text, std::size_t maxBytes) {
-  if (text.size() <= maxBytes) return std::string(text);
-  std::size_t length = maxBytes;
-  while (length > 0 && IsUtf8Continuation(text[length])) --length;
-  return std::string(text.substr(0, length));
-}
 
 std::string FormatGeneralFloat(double value, int digits, std::string_view decimalSeparator) {
   if (std::isnan(value)) return "NAN";

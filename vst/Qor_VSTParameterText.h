@@ -4,14 +4,9 @@
 // that neither depends on the process's C locale.
 #pragma once
 
-#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
-
-// The first bytes of `text`, at most `maxBytes`, never ending inside a UTF-8
-// multi-byte character.
-std::string Utf8Prefix(std::string_view text, std::size_t maxBytes);
 
 // The general float format with `digits` significant digits: fixed notation
 // without trailing zeros while the value needs no more than `digits` integer

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "Qor_VSTParameterText.h"
+#include "Qor_Common.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ float ClampNormalised(double Value) {
 // field always keeps a terminating zero.
 template <std::size_t Size>
 void CopyToField(char (&Field)[Size], const std::string& Text) {
-  const std::string Cut = Utf8Prefix(Text, Size - 1);
+  const std::string_view Cut = Utf8Prefix(Text, Size - 1);
   std::memset(Field, 0, Size);
   std::memcpy(Field, Cut.data(), Cut.size());
 }
@@ -35,7 +35,7 @@ void CopyToField(char (&Field)[Size], const std::string& Text) {
 TCustomVstParameterProperty::TCustomVstParameterProperty(TCustomVstParameterProperties& Collection,
                                                          int32_t Position)
     : FCollection(Collection), FDisplayName("Parameter " + std::to_string(Position + 1)) {
-  FShortLabel = Utf8Prefix(FDisplayName, kMaxParameterShortLabelLength);
+  FShortLabel = std::string(Utf8Prefix(FDisplayName, kMaxParameterShortLabelLength));
 }
 
 int32_t TCustomVstParameterProperty::Index() const { return FCollection.IndexOf(*this); }
@@ -161,7 +161,7 @@ void TCustomVstParameterProperty::GetVstProperties(TVstParameterPropertyRecord& 
 }
 
 void TCustomVstParameterProperty::SetDisplayName(const std::string& Value) {
-  const std::string Name = Utf8Prefix(Value, kMaxParameterNameLength);
+  const std::string Name(Utf8Prefix(Value, kMaxParameterNameLength));
   if (Name == FDisplayName) return;
   // A short label nobody set follows the name; a chosen one stays.
   const bool ShortLabelFollows =
@@ -177,7 +177,7 @@ void TCustomVstParameterProperty::SetShortLabel(const std::string& Value) {
 }
 
 void TCustomVstParameterProperty::ShortLabelChanged() {
-  FShortLabel = Utf8Prefix(FShortLabel, kMaxParameterShortLabelLength);
+  FShortLabel = std::string(Utf8Prefix(FShortLabel, kMaxParameterShortLabelLength));
 }
 
 void TCustomVstParameterProperty::SetUnits(const std::string& Value) {
@@ -199,7 +199,9 @@ void TCustomVstParameterProperty::SetCategory(const std::string& Value) {
   Categories->CountParameter(FCategory, +1);
 }
 
-void TCustomVstParameterProperty::CategoryChanged() { FCategory = Utf8Prefix(FCategory, kMaxParameterCategoryLength); }
+void TCustomVstParameterProperty::CategoryChanged() {
+  FCategory = std::string(Utf8Prefix(FCategory, kMaxParameterCategoryLength));
+}
 
 int32_t TCustomVstParameterProperty::CategoryIndex() const {
   auto* Categories = FCollection.Owner().ParameterCategories();
@@ -277,7 +279,7 @@ TCustomVstParameterCategory::TCustomVstParameterCategory(std::string DisplayName
 }
 
 void TCustomVstParameterCategory::SetDisplayName(const std::string& Value) {
-  FDisplayName = Utf8Prefix(Value, kMaxCategoryNameLength);
+  FDisplayName = std::string(Utf8Prefix(Value, kMaxCategoryNameLength));
 }
 
 TCustomVstParameterCategory& TCustomVstParameterCategories::Add() { return Insert(Count()); }

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "Qor_Exception.h"
-#include "Qor_VSTParameterText.h"
+#include "Qor_Common.h"
 
 TCustomVstProgram::TCustomVstProgram(TCustomVstPrograms& Collection) : FCollection(Collection) {
   if (!Collection.Owner().ChunkMode()) SetParameterCount(Collection.Owner().ParameterCount());
@@ -28,7 +28,7 @@ void TCustomVstProgram::Assign(const TCustomVstProgram& Source) {
 }
 
 void TCustomVstProgram::SetDisplayName(const std::string& Value) {
-  FDisplayName = Utf8Prefix(Value, kMaxProgramNameLength);
+  FDisplayName = std::string(Utf8Prefix(Value, kMaxProgramNameLength));
 }
 
 void TCustomVstProgram::SetParameterCount(int32_t Value) {

@@ -4,12 +4,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "Qor_VSTParameterText.h"
+#include "Qor_Common.h"
 
 TObject* TCustomVstShellPlugin::VSTModule() const { return &FCollection.VSTModule(); }
 
 void TCustomVstShellPlugin::SetDisplayName(const std::string& Value) {
-  FDisplayName = Utf8Prefix(Value, kMaxShellPluginNameLength);
+  FDisplayName = std::string(Utf8Prefix(Value, kMaxShellPluginNameLength));
 }
 
 void TCustomVstShellPlugin::SetUniqueID(const std::string& Value) {
