@@ -1,0 +1,89 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Qor_GuiCustomMap.h"
+
+#include <fstream>
+#include <limits>
+#include <memory>
+#include <new>
+
+#include "Qor_Exception.h"
+#include "Qor_GuiFileFormats.h"
+
+namespace {
+
+constexpr std::int64_t LargestPixelSize = 4;
+
+void CheckWidth(std::int32_t width) {
+  if (width < 0) throw Exception("Width may not be negative!");
+}
+void CheckHeight(std::int32_t height) {
+  if (height < 0) throw Exception("Height may not be negative!");
+}
+
+}  // namespace
+
+void TGuiCustomMap::CheckSize(std::int32_t width, std::int32_t height) {
+  CheckWidth(width);
+  CheckHeight(height);
+  if (static_cast<std::int64_t>(width) * height * LargestPixelSize > std::numeric_limits<std::int32_t>::max())
+    throw std::bad_alloc();
+}
+
+void TGuiCustomMap::SetWidth(std::int32_t width) {
+  CheckWidth(width);
+  if (width == FWidth) return;
+  CheckSize(width, FHeight);
+  FWidth = width;
+  WidthChanged(true);
+}
+
+void TGuiCustomMap::SetHeight(std::int32_t height) {
+  CheckHeight(height);
+  if (height == FHeight) return;
+  CheckSize(FWidth, height);
+  FHeight = height;
+  HeightChanged(true);
+}
+
+void TGuiCustomMap::SetSize(std::int32_t width, std::int32_t height) {
+  CheckSize(width, height);
+  if (width == FWidth && height == FHeight) return;
+  StoreSize(width, height);
+  SizeChanged();
+}
+
+void TGuiCustomMap::Changed() {
+  if (FOnChange) FOnChange(this);
+}
+
+void TGuiCustomMap::Resized() {
+  if (FOnResize) FOnResize(this);
+  Changed();
+}
+
+void TGuiCustomMap::SizeChanged() {
+  HeightChanged(false);
+  WidthChanged(false);
+  Resized();
+}
+
+void TGuiCustomMap::LoadFromFile(const std::string& fileName) {
+  std::ifstream file(fileName, std::ios_base::binary);
+  if (!file) throw Exception(FormatText("Cannot open file \"%s\"", fileName.c_str()));
+  LoadFromStream(file);
+}
+
+void TGuiCustomMap::SaveToFile(const std::string& fileName) const {
+  const std::size_t dot = fileName.find_last_of("./");
+  const std::string extension =
+      dot != std::string::npos && fileName[dot] == '.' ? fileName.substr(dot) : std::string();
+  if (const TGuiCustomFileFormatClass format = FindFileFormatByExtension(extension)) {
+    const std::unique_ptr<TGuiCustomFileFormat> image = format->Create();
+    image->Assign(*this);
+    image->SaveToFile(fileName);
+    return;
+  }
+  std::ofstream file(fileName, std::ios_base::binary | std::ios_base::trunc);
+  if (!file) throw Exception(FormatText("Cannot create file \"%s\"", fileName.c_str()));
+  SaveToStream(file);
+}

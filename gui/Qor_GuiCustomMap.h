@@ -1,0 +1,88 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The base of every raster: size, change notification, streaming hooks.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+
+#include "Qor_Classes.h"
+#include "Qor_GuiTypes.h"
+
+// The device-independent description of a raster (40 bytes, little-endian
+// fields as a bitmap file stores them).
+struct TBitmapInfoHeader {
+  std::uint32_t Size = 40;
+  std::int32_t Width = 0;
+  std::int32_t Height = 0;  // negative: rows stored top-down
+  std::uint16_t Planes = 1;
+  std::uint16_t BitCount = 0;
+  std::uint32_t Compression = 0;
+  std::uint32_t SizeImage = 0;
+  std::int32_t XPelsPerMeter = 0;
+  std::int32_t YPelsPerMeter = 0;
+  std::uint32_t ClrUsed = 0;
+  std::uint32_t ClrImportant = 0;
+};
+static_assert(sizeof(TBitmapInfoHeader) == 40);
+
+class TGuiCustomMap : public TObject {
+ public:
+  TGuiCustomMap() = default;
+  TGuiCustomMap(const TGuiCustomMap&) = delete;
+  TGuiCustomMap& operator=(const TGuiCustomMap&) = delete;
+
+  virtual bool IsEmpty() const { return FDataSize == 0; }
+
+  std::int32_t Width() const { return FWidth; }
+  std::int32_t Height() const { return FHeight; }
+  std::int32_t DataSize() const { return FDataSize; }
+  TRect ClientRect() const { return {0, 0, FWidth, FHeight}; }
+  void SetWidth(std::int32_t width);
+  void SetHeight(std::int32_t height);
+  // Stores both and runs SizeChanged when either differs.
+  virtual void SetSize(std::int32_t width, std::int32_t height);
+  // Changes the size keeping the pixels that fit; no callback fires.
+  virtual void Resize(std::int32_t width, std::int32_t height) = 0;
+  // Turns the raster by a quarter; no callback fires.
+  virtual void Turn(bool counterClockwise) = 0;
+  virtual void Clear() = 0;
+
+  const TNotifyEvent& OnChange() const { return FOnChange; }
+  const TNotifyEvent& OnResize() const { return FOnResize; }
+  void SetOnChange(TNotifyEvent event) { FOnChange = event; }
+  void SetOnResize(TNotifyEvent event) { FOnResize = event; }
+
+  virtual void LoadFromStream(std::istream& stream) = 0;
+  virtual void SaveToStream(std::ostream& stream) const = 0;
+  void LoadFromFile(const std::string& fileName);
+  // A registered format that handles the file's extension writes it;
+  // otherwise the map's own stream format does.
+  void SaveToFile(const std::string& fileName) const;
+
+  // The streamed "Data" property: width, height, then the raw block.
+  virtual void ReadData(std::istream& stream) = 0;
+  virtual void WriteData(std::ostream& stream) const = 0;
+
+ protected:
+  virtual void Changed();
+  virtual void Resized();
+  virtual void SizeChanged();
+  virtual void HeightChanged(bool updateNow) = 0;
+  virtual void WidthChanged(bool updateNow) = 0;
+
+  // Every size a map accepts has a byte count that fits the 32-bit field.
+  static void CheckSize(std::int32_t width, std::int32_t height);
+  void StoreSize(std::int32_t width, std::int32_t height) {
+    FWidth = width;
+    FHeight = height;
+  }
+
+  std::int32_t FDataSize = 0;
+
+ private:
+  std::int32_t FWidth = 0;
+  std::int32_t FHeight = 0;
+  TNotifyEvent FOnChange;
+  TNotifyEvent FOnResize;
+};
