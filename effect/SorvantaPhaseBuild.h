@@ -1,0 +1,17 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What distinguishes the two deliverables: channel counts and the last
+// character of the unique ID. The build defines SORVANTA_PHASE_MONO for the mono one.
+#pragma once
+
+#include <cstdint>
+
+struct TBuildVariant {
+  int32_t Channels;
+  char UniqueIDLastCharacter;
+};
+
+#ifdef SORVANTA_PHASE_MONO
+inline constexpr TBuildVariant kBuildVariant{1, '1'};
+#else
+inline constexpr TBuildVariant kBuildVariant{2, '2'};
+#endif
