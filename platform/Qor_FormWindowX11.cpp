@@ -146,11 +146,14 @@ TX11FormWindow::~TX11FormWindow() { ReleaseWindow(); }
 // us: the errors that then come back stay in the trap.
 void TX11FormWindow::ReleaseWindow() {
   FTransfer.reset();
-  if (FConnection->Lost()) return;
   TX11ErrorTrap trap(*FConnection);
+  // The context is also memory of ours; on a lost connection the request
+  // goes nowhere and the memory is still released.
   if (FContext) XFreeGC(Connection(), FContext);
-  if (FWindow != None) XDestroyWindow(Connection(), FWindow);
-  if (FOwnColormap != None) XFreeColormap(Connection(), FOwnColormap);
+  if (!FConnection->Lost()) {
+    if (FWindow != None) XDestroyWindow(Connection(), FWindow);
+    if (FOwnColormap != None) XFreeColormap(Connection(), FOwnColormap);
+  }
   FContext = nullptr;
   FWindow = None;
   FOwnColormap = None;
