@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The library's entry point, exported as VSTPluginMain and as main.
+// The library's entry point: creates the module and writes the build's values.
+#include "Qor_VSTEntry.h"
 #include "SorvantaPhaseBuild.h"
 #include "SorvantaPhaseDSP.h"
 
 namespace {
-constexpr uint32_t kLastCharacterMask = 0xFF;
-}
 
-extern "C" __attribute__((visibility("default"))) PVSTEffect VSTPluginMain(TAudioMasterCallbackFunc audioMaster) {
+constexpr uint32_t kLastCharacterMask = 0xFF;
+
+PVSTEffect CreateSorvantaPhase(TAudioMasterCallbackFunc audioMaster) {
   PVSTEffect effect = CreateModuleEffect<TSorvantaPhaseModule>(audioMaster);
   if (!effect) return nullptr;
   // Written straight into the record: no channel-count change step runs.
@@ -19,5 +20,6 @@ extern "C" __attribute__((visibility("default"))) PVSTEffect VSTPluginMain(TAudi
   return effect;
 }
 
-// Older hosts look for "main": a second name for the same function.
-asm(".globl main\n.type main, @function\n.set main, VSTPluginMain");
+}  // namespace
+
+QOR_VST_PLUGIN_ENTRY(CreateSorvantaPhase);

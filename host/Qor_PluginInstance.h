@@ -31,6 +31,8 @@ class PluginInstance {
   intptr_t Open();
   // Answers the plug-in's close answer; the record must not be used afterwards.
   intptr_t Close();
+  // Forgets the effect without closing it, as a host that never closes does.
+  void Release() { FClosed = true; }
 
   // Text requests: the plug-in writes into a zeroed buffer of kTextBufferSize bytes.
   std::string Text(int32_t opcode, int32_t index = 0);

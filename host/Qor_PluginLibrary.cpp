@@ -1,36 +1,35 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Qor_PluginLibrary.h"
 
-#include <dlfcn.h>
-
 #include <array>
 #include <filesystem>
+
+#include "Qor_DynamicLibrary.h"
 
 namespace QorHost {
 
 PluginLibrary::PluginLibrary(const std::string& path) : FPath(path) {
   std::error_code error;
-  if (!std::filesystem::exists(path, error)) throw PluginError("No such file: " + path);
-  // dlopen searches the library path for a bare name; a file in the current folder is meant.
-  const std::string openPath = path.find('/') == std::string::npos ? "./" + path : path;
-  FHandle = dlopen(openPath.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!FHandle) {
-    const char* reason = dlerror();
-    throw PluginError("Not a loadable shared library: " + path + (reason ? std::string(" (") + reason + ")" : ""));
+  if (!std::filesystem::is_regular_file(path, error)) throw PluginError("No such file: " + path);
+  try {
+    FLibrary = std::make_unique<TDynamicLibrary>(path);
+  } catch (const std::exception& reason) {
+    throw PluginError("Not a loadable shared library: " + path + " (" + reason.what() + ")");
   }
   for (const char* name : std::array{"VSTPluginMain", "main"}) {
-    if (void* symbol = dlsym(FHandle, name)) {
+    if (void* symbol = FLibrary->Symbol(name)) {
       FEntry = reinterpret_cast<EntryPoint>(symbol);
       FEntryName = name;
       return;
     }
   }
-  dlclose(FHandle);
   throw PluginError("No VST entry point (VSTPluginMain or main) in " + path);
 }
 
-PluginLibrary::~PluginLibrary() { dlclose(FHandle); }
+PluginLibrary::~PluginLibrary() = default;
 
-void* PluginLibrary::Symbol(const std::string& name) const { return dlsym(FHandle, name.c_str()); }
+void* PluginLibrary::Symbol(const std::string& name) const { return FLibrary->Symbol(name); }
+
+bool PluginLibrary::IsLoaded(const std::string& path) { return TDynamicLibrary::IsLoaded(path); }
 
 }  // namespace QorHost

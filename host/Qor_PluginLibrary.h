@@ -2,10 +2,13 @@
 // A VST 2.4 plug-in library loaded into this process.
 #pragma once
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 
 #include "Qor_HostAbi.h"
+
+class TDynamicLibrary;
 
 namespace QorHost {
 
@@ -29,10 +32,12 @@ class PluginLibrary {
   const std::string& EntryName() const { return FEntryName; }
   // Looks up another exported symbol; null when absent.
   void* Symbol(const std::string& name) const;
+  // True while the library at this path is mapped into the process (by anyone).
+  static bool IsLoaded(const std::string& path);
 
  private:
   std::string FPath;
-  void* FHandle = nullptr;
+  std::unique_ptr<TDynamicLibrary> FLibrary;
   EntryPoint FEntry = nullptr;
   std::string FEntryName;
 };

@@ -99,11 +99,11 @@ class TBasicVSTModule : public TDataModule {
 };
 
 // Creates a module for a host: construction, declaration, connection. Null on any failure.
-template <typename Module>
-PVSTEffect CreateModuleEffect(TAudioMasterCallbackFunc audioMaster) noexcept {
+template <typename Module, typename... Arguments>
+PVSTEffect CreateModuleEffect(TAudioMasterCallbackFunc audioMaster, Arguments&&... arguments) noexcept {
   TBasicVSTModule* module = nullptr;
   try {
-    module = CreateComponent<Module>();
+    module = CreateComponent<Module>(std::forward<Arguments>(arguments)...);
     module->SetAudioMaster(audioMaster);
     return module->GetEffect();
   } catch (...) {
