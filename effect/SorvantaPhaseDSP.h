@@ -1,7 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The phase rotator's module.
+// The phase rotator's module: turns "Phase" and "Suppress Ringing" into a
+// 2048-tap FIR designed in the frequency domain and runs the audio through
+// the low-latency convolver.
 #pragma once
 
+#include <atomic>
+#include <complex>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Qor_DspConvolution.h"
+#include "Qor_DspFftReal2ComplexFftw.h"
+#include "Qor_Lock.h"
+#include "Qor_MemoryUtils.h"
 #include "Qor_VSTModule.h"
 
 class TSorvantaPhaseModule : public TVSTModule {
@@ -10,4 +23,43 @@ class TSorvantaPhaseModule : public TVSTModule {
   ~TSorvantaPhaseModule() override;
 
   void DeclarationClasses(std::vector<std::string>& names) const override;
+
+  // Degrees. Reads the angle the loaded kernel realises; a new value takes
+  // effect at the next audio block.
+  float Phase() const { return FCurrentPhase.load(); }
+  void SetPhase(float Value);
+  bool SuppressHighFrequencyRinging() const { return FSuppressRinging.load(); }
+  void SetSuppressHighFrequencyRinging(bool Value);
+
+ protected:
+  virtual void PhaseChanged();
+  virtual void SuppressHighFrequencyRingingChanged();
+
+ private:
+  void VSTModuleCreate(TObject* Sender);
+  void VSTModuleDestroy(TObject* Sender);
+  void VSTModuleOpen(TObject* Sender);
+  void VSTModuleClose(TObject* Sender);
+  void VSTModuleProcessMono(float** Inputs, float** Outputs, int32_t SampleFrames);
+  void VSTModuleProcessStereo(float** Inputs, float** Outputs, int32_t SampleFrames);
+  void ParameterPhaseChange(TObject* Sender, int32_t Index, float& Value);
+  void ParameterSuppressRingingChange(TObject* Sender, int32_t Index, float& Value);
+  void ParameterSuppressRingingDisplay(TObject* Sender, int32_t Index, std::string& PreDefined);
+
+  void CreateConvolution();
+  bool KernelUpdatePending() const;
+  void CalculateFilterKernel();
+
+  // Written by the parameter thread, read by the audio thread at a block's start.
+  std::atomic<bool> FSuppressRinging = false;
+  std::unique_ptr<TCriticalSection> FCriticalSection;
+  int32_t FIRSize = 0;
+  std::atomic<float> FCurrentPhase = 0.0f;
+  std::atomic<float> FDesiredPhase = 0.0f;
+  std::atomic<bool> FUpdateKernelNecessary = false;
+  TAlignedArray<float> FImpulseResponse;
+  TAlignedArray<std::complex<float>> FFilterFreq;
+  std::unique_ptr<TFftReal2ComplexFftwFloat32> FFft;
+  // The stereo build holds a TLowLatencyConvolutionStereo32 here.
+  std::unique_ptr<TLowLatencyConvolution32> FConvolution;
 };
