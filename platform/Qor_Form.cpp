@@ -103,6 +103,12 @@ void TForm::ProcessEvents() noexcept {
   }
 }
 
+void TForm::KeyDown(std::uint16_t Key, TShiftState Shift) noexcept { RunEvent(OnKeyDown, Key, Shift); }
+
+void TForm::KeyCharacter(char Key) noexcept { RunEvent(OnKeyPress, Key); }
+
+void TForm::KeyUp(std::uint16_t Key, TShiftState Shift) noexcept { RunEvent(OnKeyUp, Key, Shift); }
+
 TPoint TForm::CursorPos() const noexcept { return FWindow ? FWindow->CursorPos() : TPoint{}; }
 
 TPoint TForm::ScreenToClient(TPoint Point) const noexcept {

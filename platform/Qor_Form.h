@@ -27,6 +27,9 @@ enum class TFormBorderStyle { bsNone, bsSingle };
 using TMouseEvent =
     TDelegate<void(TObject* Sender, TMouseButton Button, TShiftState Shift, std::int32_t X, std::int32_t Y)>;
 using TMouseMoveEvent = TDelegate<void(TObject* Sender, TShiftState Shift, std::int32_t X, std::int32_t Y)>;
+// Key is a platform virtual-key code.
+using TKeyEvent = TDelegate<void(TObject* Sender, std::uint16_t Key, TShiftState Shift)>;
+using TKeyPressEvent = TDelegate<void(TObject* Sender, char Key)>;
 
 class TForm : public TObject, private TFormWindowEvents {
  public:
@@ -85,6 +88,12 @@ class TForm : public TObject, private TFormWindowEvents {
   // Draws on the form's window; nothing happens without a window.
   TCanvas& Canvas() noexcept { return FCanvas; }
 
+  // Keys forwarded by the host. A form has no controls that could hold the
+  // focus, so it takes them itself.
+  void KeyDown(std::uint16_t Key, TShiftState Shift) noexcept;
+  void KeyCharacter(char Key) noexcept;
+  void KeyUp(std::uint16_t Key, TShiftState Shift) noexcept;
+
   // The pointer in screen coordinates, and a screen point in the client area's
   // coordinates; both (unchanged) without a window.
   TPoint CursorPos() const noexcept;
@@ -97,6 +106,9 @@ class TForm : public TObject, private TFormWindowEvents {
   TMouseEvent OnMouseDown;
   TMouseEvent OnMouseUp;
   TMouseMoveEvent OnMouseMove;
+  TKeyEvent OnKeyDown;
+  TKeyPressEvent OnKeyPress;
+  TKeyEvent OnKeyUp;
 
  private:
   class TFormCanvas final : public TCanvas {

@@ -460,6 +460,31 @@ TEST(TFormLifeTest, MakeFormRunsCreationAndDestructionStepsOnce) {
   EXPECT_EQ(destroyed, 1);
 }
 
+// Forwarded keys go to the form itself; a failing handler stays inside.
+class TKeyRecorder : public TObject {
+ public:
+  explicit TKeyRecorder(TForm& Form) {
+    Form.OnKeyDown = {this, &TKeyRecorder::Down};
+    Form.OnKeyPress = {this, &TKeyRecorder::Character};
+    Form.OnKeyUp = {this, &TKeyRecorder::Up};
+  }
+  void Down(TObject*, std::uint16_t Key, TShiftState Shift) {
+    Keys += "down " + std::to_string(Key) + "/" + std::to_string(Shift) + ";";
+  }
+  void Character(TObject*, char Key) { Keys += std::string("char ") + Key + ";"; }
+  void Up(TObject*, std::uint16_t, TShiftState) { throw std::runtime_error("key handler failed"); }
+  std::string Keys;
+};
+
+TEST(TFormKeyTest, ForwardedKeysReachTheFormAndFailuresStayInside) {
+  TForm form;
+  TKeyRecorder recorder(form);
+  form.KeyDown(65, ssShift);
+  form.KeyCharacter('A');
+  EXPECT_NO_THROW(form.KeyUp(65, 0));
+  EXPECT_EQ(recorder.Keys, "down 65/1;char A;");
+}
+
 TEST(TFormServerLossTest, ServerGoingAwayNeitherCrashesNorHangs) {
   TXvfbServer server(24);
   if (!server.Running()) GTEST_SKIP() << "No virtual X server: " << server.Problem();
