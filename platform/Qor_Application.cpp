@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <mutex>
+#include <type_traits>
 
 #include "Qor_DataModule.h"
 
@@ -20,12 +21,13 @@ struct TLiveModules {
   std::mutex WriterLock;
 };
 
-// Never destroyed: modules may still be freed after static destructors ran
-// (process exit runs those before the unload step).
-TLiveModules& LiveModules() {
-  static TLiveModules* modules = new TLiveModules;
-  return *modules;
-}
+// Constant-initialised and trivially destructible: valid before any
+// constructor and after every destructor of the library, since process exit
+// runs static destructors before the unload step.
+static_assert(std::is_trivially_destructible_v<TLiveModules>);
+constinit TLiveModules gLiveModules;
+
+TLiveModules& LiveModules() { return gLiveModules; }
 
 // Library unload, after the host's last call.
 __attribute__((destructor)) void DestroyModulesLeftOpen() { Application::DestroyAll(); }
