@@ -10,6 +10,7 @@ packages=(
   libpng-dev libzita-convolver-dev
   clang libclang-rt-14-dev
   xvfb xauth
+  libfreetype-dev fonts-dejavu-core
 )
 
 missing=()
