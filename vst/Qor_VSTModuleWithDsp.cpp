@@ -79,6 +79,7 @@ void TDspVSTModule::SetProcessingMode(TProcessingMode Value) {
   if (Value == FProcessingMode) return;
   FProcessingMode = Value;
   RebuildBlockBuffers();
+  UpdateReportedDelay();
   ResolveProcessCallbacks();
 }
 
@@ -94,7 +95,7 @@ void TDspVSTModule::SetBlockModeSize(int32_t Value) {
 void TDspVSTModule::SetBlockModeOverlap(int32_t Value) {
   if (Value < 0 || Value >= FBlockModeSize) return;
   FBlockModeOverlap = Value;
-  if (FProcessingMode == pmBlockSave && FEffect.InitialDelay < BlockModeDelay()) InitialDelayChanged();
+  UpdateReportedDelay();
 }
 
 void TDspVSTModule::SetDspDirectProcessItem(TQorProcessingComponent* Value) {
@@ -140,10 +141,18 @@ intptr_t TDspVSTModule::HostCallOpen(int32_t Index, intptr_t Value, void* Ptr, f
   return TVSTModuleWithPrograms::HostCallOpen(Index, Value, Ptr, Opt);
 }
 
+int32_t TDspVSTModule::ReportedDelay() const {
+  return FProcessingMode == pmBlockSave ? std::max(InitialDelay(), BlockModeDelay()) : InitialDelay();
+}
+
 void TDspVSTModule::InitialDelayChanged() {
-  FEffect.InitialDelay =
-      FProcessingMode == pmBlockSave ? std::max(InitialDelay(), BlockModeDelay()) : InitialDelay();
+  FEffect.InitialDelay = ReportedDelay();
   if (HostProduct() != kEnergyXT) HostIOChanged();
+}
+
+// The host hears of every change of the block latency, also when it shrinks.
+void TDspVSTModule::UpdateReportedDelay() {
+  if (FEffect.InitialDelay != ReportedDelay()) InitialDelayChanged();
 }
 
 void TDspVSTModule::SampleRateChanged() {
@@ -185,7 +194,7 @@ void TDspVSTModule::RebuildBlockBuffers() {
   FWorkspace64.BlockIn.Resize(FEffect.numInputs, FBlockModeSize);
   FWorkspace64.BlockOut.Resize(FEffect.numOutputs, FBlockModeSize);
   FBlockPosition = FBlockModeOverlap;
-  if (FEffect.InitialDelay < BlockModeDelay()) InitialDelayChanged();
+  UpdateReportedDelay();
 }
 
 void TDspVSTModule::RebuildScratchBuffers() {

@@ -67,6 +67,9 @@ class TDspVSTModule : public TVSTModuleWithPrograms {
   void RebuildBlockBuffers();
   void RebuildScratchBuffers();
   int32_t BlockModeDelay() const { return FBlockModeSize - FBlockModeOverlap; }
+  // The delay the record carries: the larger of InitialDelay and the block latency in block mode.
+  int32_t ReportedDelay() const;
+  void UpdateReportedDelay();
   int32_t MaxChannels() const;
   template <typename Sample>
   TProcessWorkspace<Sample>& Workspace();
