@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <sstream>
 
 #include "PluginPaths.h"
 #include "Qor_Process.h"
@@ -69,6 +71,18 @@ TEST(VstToolInfo, UsageErrorsExitWithTwo) {
   EXPECT_EQ(RunProcess({kVstTool, "info"}).ExitCode, 2);
   EXPECT_EQ(RunProcess({kVstTool, "no-such-command"}).ExitCode, 2);
   EXPECT_EQ(RunProcess({kVstTool, "--help"}).ExitCode, 0);
+}
+
+// A host finds the entry points; nothing else of ours may clash with the host's own symbols.
+TEST(PluginExports, OnlyTheTwoEntryPoints) {
+  for (const char* path : {kStereoPlugin, kMonoPlugin, kProbePlugin}) {
+    const TProcessResult result = RunProcess({"nm", "-D", "--defined-only", path});
+    ASSERT_EQ(result.ExitCode, 0) << result.Output;
+    std::istringstream lines(result.Output);
+    std::set<std::string> names;
+    for (std::string address, type, name; lines >> address >> type >> name;) names.insert(name);
+    EXPECT_EQ(names, (std::set<std::string>{"VSTPluginMain", "main"})) << path;
+  }
 }
 
 // A third-party Linux VST 2.4 plug-in from Debian, when one is installed.
