@@ -29,9 +29,11 @@ template <TLookupField Field>
 TBasicVSTModule* LiveModule(PVSTEffect effect) {
   if (!effect) return nullptr;
   void* address = effect->*Field;
+  // Only the constructor below hands modules to the application, so every
+  // owned address is a module of this family.
   if (!Application::Owns(address)) return nullptr;
-  TBasicVSTModule* module = dynamic_cast<TBasicVSTModule*>(static_cast<TDataModule*>(address));
-  return module && module->GetEffect() == effect ? module : nullptr;
+  TBasicVSTModule* module = ModuleOf(address);
+  return module->GetEffect() == effect ? module : nullptr;
 }
 
 template <TLookupField Field>
