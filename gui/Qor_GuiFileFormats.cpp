@@ -5,11 +5,14 @@
 #include <vector>
 
 #include "Qor_Exception.h"
+#include "Qor_GuiPng.h"
 
 namespace {
 
+// The built-in formats are listed here instead of registering themselves at
+// load: a static library leaves out units that nothing refers to.
 std::vector<TGuiCustomFileFormatClass>& Registry() {
-  static std::vector<TGuiCustomFileFormatClass> registry{};
+  static std::vector<TGuiCustomFileFormatClass> registry{&PortableNetworkGraphicFormat};
   return registry;
 }
 
