@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What a forwarded process call costs in the direct mode: an empty callback
+// reached through the effect record's entry, beside a direct call of it.
+#include <benchmark/benchmark.h>
+
+#include <array>
+
+#include "Qor_VSTModule.h"
+
+namespace {
+
+constexpr int32_t kFrames = 64;
+constexpr intptr_t kHostVersion = 2400;
+
+intptr_t Host(PVSTEffect, int32_t Opcode, int32_t, intptr_t, void*, float) {
+  return Opcode == amVersion ? kHostVersion : 0;
+}
+
+class TEmptyModule : public TVSTModule {
+ public:
+  TEmptyModule() { SetOnProcess32Replacing(TProcessAudioEvent(this, &TEmptyModule::Empty)); }
+
+  __attribute__((noinline)) void Empty(float** Inputs, float** Outputs, int32_t SampleFrames) {
+    benchmark::DoNotOptimize(Inputs);
+    benchmark::DoNotOptimize(Outputs);
+    benchmark::DoNotOptimize(SampleFrames);
+  }
+};
+
+struct TBuffers {
+  std::array<float, kFrames> Left{}, Right{};
+  std::array<float*, 2> Channels{Left.data(), Right.data()};
+};
+
+void ThroughTheRecord(benchmark::State& State) {
+  PVSTEffect Effect = CreateModuleEffect<TEmptyModule>(&Host);
+  Effect->Dispatcher(Effect, effOpen, 0, 0, nullptr, 0.0f);
+  TBuffers Buffers;
+  for (auto _ : State) Effect->Process32Replacing(Effect, Buffers.Channels.data(), Buffers.Channels.data(), kFrames);
+  Effect->Dispatcher(Effect, effClose, 0, 0, nullptr, 0.0f);
+}
+BENCHMARK(ThroughTheRecord);
+
+void DirectCall(benchmark::State& State) {
+  PVSTEffect Effect = CreateModuleEffect<TEmptyModule>(&Host);
+  auto* Module = static_cast<TEmptyModule*>(Effect->User);
+  TBuffers Buffers;
+  for (auto _ : State) Module->Empty(Buffers.Channels.data(), Buffers.Channels.data(), kFrames);
+  Effect->Dispatcher(Effect, effClose, 0, 0, nullptr, 0.0f);
+}
+BENCHMARK(DirectCall);
+
+}  // namespace
+
+BENCHMARK_MAIN();
