@@ -71,7 +71,8 @@ using TModuleProcess = void (TBasicVSTModule::*)(Sample**, Sample**, int32_t);
 
 template <TLookupField Field, typename Sample, TModuleProcess<Sample> Process>
 void EffectProcess(PVSTEffect effect, Sample** inputs, Sample** outputs, int32_t sampleFrames) noexcept {
-  if (sampleFrames == 0 || !effect || !(effect->*Field) || !outputs || !inputs) return;
+  // A negative count is no block at all: nothing below may see it.
+  if (sampleFrames <= 0 || !effect || !(effect->*Field) || !outputs || !inputs) return;
   try {
     (ModuleOf(effect->*Field)->*Process)(inputs, outputs, sampleFrames);
   } catch (...) {

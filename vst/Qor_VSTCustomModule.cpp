@@ -331,13 +331,22 @@ intptr_t TCustomVSTModule::HostCallGetVu(int32_t, intptr_t, void*, float) {
 }
 
 intptr_t TCustomVSTModule::HostCallSetSampleRate(int32_t, intptr_t, void*, float Opt) {
-  SetSampleRate(Opt);
+  SetHostSampleRate(Opt);
   return 1;
 }
 
 intptr_t TCustomVSTModule::HostCallSetBlockSize(int32_t, intptr_t Value, void*, float) {
-  SetBlockSize(static_cast<int32_t>(Value));
+  SetHostBlockSize(Value);
   return 0;
+}
+
+// A host's rate or block size that no processing can use is ignored.
+void TCustomVSTModule::SetHostSampleRate(float rate) {
+  if (std::isfinite(rate) && rate > 0.0f) SetSampleRate(rate);
+}
+
+void TCustomVSTModule::SetHostBlockSize(intptr_t size) {
+  if (size > 0 && size <= std::numeric_limits<int32_t>::max()) SetBlockSize(static_cast<int32_t>(size));
 }
 
 intptr_t TCustomVSTModule::HostCallMainsChanged(int32_t, intptr_t Value, void*, float) {
@@ -431,8 +440,8 @@ intptr_t TCustomVSTModule::HostCallSetSpeakerArrangement(int32_t, intptr_t Value
 }
 
 intptr_t TCustomVSTModule::HostCallSetBlockSizeAndSampleRate(int32_t, intptr_t Value, void*, float Opt) {
-  SetSampleRate(Opt);
-  SetBlockSize(static_cast<int32_t>(Value));
+  SetHostSampleRate(Opt);
+  SetHostBlockSize(Value);
   return 1;
 }
 

@@ -208,6 +208,8 @@ class TCustomVSTModule : public TBasicVSTModule {
   TVstPluginCategory FPlugCategory = vpcUnknown;
 
  private:
+  void SetHostSampleRate(float rate);
+  void SetHostBlockSize(intptr_t size);
   void UpdateVersion();
   const std::string& HostName(std::string& cache, bool (TBasicVSTModule::*ask)(char*));
   intptr_t PinProperties(int32_t index, void* ptr, int32_t channels, const char* caption, const char* shortLabel,

@@ -2,6 +2,7 @@
 // The framework's bridge and request handlers, observed through the probe
 // plug-in's effect record and the requests it sends to the host.
 #include <cstring>
+#include <limits>
 
 #include "ProbeFixture.h"
 
@@ -74,6 +75,9 @@ TEST_F(ProbeTest, ProcessingReachesTheModuleOnlyAfterOpen) {
   plugin->ProcessReplacing(inputs, outputs);
   EXPECT_EQ(outputs.Samples(1), std::vector<float>(16, 0.5f));
   EXPECT_EQ(EventNumbers(Probe::Processed), std::vector<float>{16});
+  float* channels[2] = {outputs.Channel(0), outputs.Channel(1)};
+  plugin->Effect()->processReplacing(plugin->Effect(), inputs.Pointers(), channels, -16);
+  EXPECT_EQ(EventNumbers(Probe::Processed), std::vector<float>{16});
   // No callback for these kinds: outputs stay as they are.
   AudioBuffer<double> doubleInputs(2, 16, 1.0), doubleOutputs(2, 16, 9.0);
   plugin->ProcessDoubleReplacing(doubleInputs, doubleOutputs);
@@ -102,6 +106,13 @@ TEST_F(ProbeTest, SampleRateAndBlockSizeCallbacksRunOnlyOnChange) {
   EXPECT_EQ(plugin->SetBlockSize(256), 0);
   EXPECT_EQ(plugin->SetBlockSize(256), 0);
   EXPECT_EQ(plugin->Dispatch(effSetBlockSizeAndSampleRate, 0, 256, nullptr, 96000.0f), 1);
+  EXPECT_EQ(EventNumbers(Probe::SampleRateChanged), (std::vector<float>{48000.0f, 96000.0f}));
+  EXPECT_EQ(EventNumbers(Probe::BlockSizeChanged), std::vector<float>{256.0f});
+  // Values no processing can use are ignored.
+  for (const float rate : {0.0f, -44100.0f, std::numeric_limits<float>::quiet_NaN(),
+                           std::numeric_limits<float>::infinity()})
+    EXPECT_EQ(plugin->SetSampleRate(rate), 1);
+  for (const intptr_t size : {intptr_t{0}, intptr_t{-1}, intptr_t{1} << 40}) EXPECT_EQ(plugin->SetBlockSize(size), 0);
   EXPECT_EQ(EventNumbers(Probe::SampleRateChanged), (std::vector<float>{48000.0f, 96000.0f}));
   EXPECT_EQ(EventNumbers(Probe::BlockSizeChanged), std::vector<float>{256.0f});
   // The host's own rate is taken when it differs.
