@@ -146,8 +146,9 @@ void TSorvantaPhaseModule::DeclarationClasses(std::vector<std::string>& names) c
 }
 
 void TSorvantaPhaseModule::SetPhase(float Value) {
-  // A NaN would never compare equal, redesign every block and fill the kernel with NaN.
-  if (std::isnan(Value) || Value == FDesiredPhase.load()) return;
+  // A NaN or an infinity would fill the kernel with NaN (and a NaN, never
+  // equal to itself, would redesign it every block): such a value is ignored.
+  if (!std::isfinite(Value) || Value == FDesiredPhase.load()) return;
   FDesiredPhase.store(Value);
   PhaseChanged();
 }
