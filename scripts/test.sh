@@ -21,3 +21,7 @@ echo "== release build"
 run_suite build -DCMAKE_BUILD_TYPE=Release
 echo "== sanitizer build (address, undefined)"
 run_suite build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQOR_SANITIZE=address -DQOR_BENCHMARKS=OFF
+echo "== thread sanitizer (parameter writes while the audio thread processes)"
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQOR_SANITIZE=thread -DQOR_BENCHMARKS=OFF
+cmake --build build-tsan -j "$jobs" --target test_effect_threads
+TSAN_OPTIONS=halt_on_error=1:exitcode=66 build-tsan/tests/effect/test_effect_threads
