@@ -32,6 +32,8 @@ class TFftwPlanCache {
       TFftw<T>::Destroy(plans.Forward);
       TFftw<T>::Destroy(plans.Inverse);
     }
+    // The planner's own memory (wisdom, twiddles) would outlive an unloaded plug-in.
+    TFftw<T>::Cleanup();
   }
 
   const TFftwPlans<T>& PlansOf(std::int32_t order) {

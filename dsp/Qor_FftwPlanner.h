@@ -29,6 +29,7 @@ struct TFftw<float> {
   static int AlignmentOf(const float* data) { return fftwf_alignment_of(const_cast<float*>(data)); }
   static int ImportWisdom(const char* wisdom) { return fftwf_import_wisdom_from_string(wisdom); }
   static char* ExportWisdom() { return fftwf_export_wisdom_to_string(); }
+  static void Cleanup() { fftwf_cleanup(); }
 };
 
 template <>
@@ -47,6 +48,7 @@ struct TFftw<double> {
   static int AlignmentOf(const double* data) { return fftw_alignment_of(const_cast<double*>(data)); }
   static int ImportWisdom(const char* wisdom) { return fftw_import_wisdom_from_string(wisdom); }
   static char* ExportWisdom() { return fftw_export_wisdom_to_string(); }
+  static void Cleanup() { fftw_cleanup(); }
 };
 
 // The forward and inverse plan of one size, made out of place on buffers
