@@ -42,9 +42,6 @@ class TDelegate<Result(Args...)> {
 
   Result operator()(Args... args) const { return FInvoke(FObject, FMethod, std::forward<Args>(args)...); }
 
-  // The object the delegate calls; null for an empty delegate.
-  void* Object() const noexcept { return FInvoke ? FObject : nullptr; }
-
   friend bool operator==(const TDelegate& left, const TDelegate& right) noexcept {
     if (!left.FInvoke || !right.FInvoke) return !left.FInvoke && !right.FInvoke;
     return left.FObject == right.FObject && left.FInvoke == right.FInvoke &&

@@ -16,7 +16,6 @@ using TLookupField = void* TVSTEffect::*;
 constexpr TLookupField kUserField = &TVSTEffect::User;
 constexpr TLookupField kObjectPointerField = &TVSTEffect::AudioEffectPtr;
 
-constexpr std::size_t kHostTextBufferSize = 256;
 constexpr std::array<std::string_view, 2> kObjectPointerHosts = {"energyXT", "Sound Forge Pro 10.0"};
 
 TBasicVSTModule* ModuleOf(void* address) {

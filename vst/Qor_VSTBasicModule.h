@@ -87,6 +87,9 @@ class TBasicVSTModule : public TDataModule {
   static const char* GetStaticDescription() { return "Qor Audio Package Plugin"; }
 
  protected:
+  // What the module hands the host for texts of its own (product and vendor names).
+  static constexpr std::size_t kHostTextBufferSize = 256;
+
   TVSTEffect FEffect;
   TAudioMasterCallbackFunc FAudioMaster = nullptr;
   bool FUseAudioEffectPtr = false;

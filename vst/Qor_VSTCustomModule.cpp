@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr std::size_t kHostTextBufferSize = 256;
 constexpr std::size_t kMaxHostNameLength = 64;
 constexpr const char* kUnknownHost = "Unknown";
 constexpr std::string_view kEnergyXT = "energyXT";

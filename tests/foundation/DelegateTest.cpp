@@ -46,7 +46,6 @@ TEST(Delegate, EmptyWhenDefaultNullObjectOrNullMember) {
     EXPECT_FALSE(event);
     EXPECT_EQ(event, nullptr);
     EXPECT_EQ(event, TIntEvent());
-    EXPECT_EQ(event.Object(), nullptr);
   }
 }
 
