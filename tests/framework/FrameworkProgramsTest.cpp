@@ -107,7 +107,8 @@ TEST_F(TProgramsModule, InvalidParameterIndexesGetNeutralAnswers) {
   Host.Clear();
   Instance->SetParameter(2, 0.5f);
   Instance->SetParameter(-1, 0.5f);
-  EXPECT_TRUE(Host.Requests().empty());
+  EXPECT_EQ(Reports(FrameworkTest::ParameterSizeFailed).size(), 2u);
+  EXPECT_TRUE(Reports(FrameworkTest::ParameterChanged).empty());
   EXPECT_EQ(Instance->Parameter(2), 0.0f);
   EXPECT_EQ(Instance->ParameterName(2), "undefined");
   EXPECT_EQ(Instance->ParameterLabel(-1), "undefined");
@@ -128,8 +129,10 @@ TEST_F(TProgramsModule, TextsNameLabelAndShowTheValue) {
   EXPECT_EQ(Instance->ParameterDisplay(1), "Narrow");
   Instance->SetParameter(1, 1.0f);
   EXPECT_EQ(Instance->ParameterDisplay(1), "Wide");
+  EXPECT_EQ(Instance->ParameterName(1), "Mode Select");
   Command(FrameworkTest::SetTruncateStrings, 1.0f);
   EXPECT_EQ(Instance->ParameterName(0), "Level");
+  EXPECT_EQ(Instance->ParameterName(1), "Mode Sel");
 }
 
 TEST_F(TProgramsModule, TypedTextWithoutAParserStillResendsTheValue) {

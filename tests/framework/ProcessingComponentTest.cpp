@@ -31,11 +31,14 @@ struct TModuleDeleter {
 class TComponentFixture : public ::testing::Test {
  public:
   void MidiSeen(TObject*, const TVstMidiEvent&) { ++ModuleMidi; }
+  void ListSeen(TObject*, const TVstEvents&) { ++Lists; }
+  void SysExSeen(TObject*, const TVstMidiSysexEvent&) { ++SysExes; }
+  void OtherSeen(TObject*, const TVstEvent&) { ++Others; }
 
  protected:
   std::unique_ptr<TDspVSTModule, TModuleDeleter> Module{CreateComponent<TDspVSTModule>()};
   TRecordingComponent First, Second;
-  int ModuleMidi = 0;
+  int ModuleMidi = 0, Lists = 0, SysExes = 0, Others = 0;
 };
 
 TEST_F(TComponentFixture, DirectItemMustBeRegistered) {
@@ -100,6 +103,34 @@ TEST_F(TComponentFixture, AFilteringComponentKeepsMidiFromTheModule) {
   EXPECT_EQ(ModuleMidi, 1);
   EXPECT_EQ(First.MidiSeen, 1);  // every component is asked
   EXPECT_EQ(Filtering.MidiSeen, 1);
+}
+
+TEST_F(TComponentFixture, IncomingEventsReachTheCallbackOfTheirType) {
+  auto* Self = static_cast<TComponentFixture*>(this);
+  Module->OnProcessEvents = TProcessEvents(Self, &TComponentFixture::ListSeen);
+  Module->OnProcessMidi = TProcessMidiEvent(Self, &TComponentFixture::MidiSeen);
+  Module->OnProcessMidiSysEx = TProcessMidiSysExEvent(Self, &TComponentFixture::SysExSeen);
+  Module->OnProcessEvent = TProcessVstEvent(Self, &TComponentFixture::OtherSeen);
+  TVstEvents Empty{0, 0, {nullptr, nullptr}};
+  Module->HostCallProcessEvents(0, 0, &Empty, 0.0f);
+  EXPECT_EQ(Lists, 1);
+
+  TVstMidiEvent Note{};
+  Note.type = kVstMidiType;
+  TVstMidiSysexEvent Dump{};
+  Dump.type = kVstSysExType;
+  TVstEvent Other{};
+  Other.type = 3;
+  struct {
+    int32_t numEvents;
+    intptr_t reserved;
+    TVstEvent* events[4];
+  } List{4, 0, {reinterpret_cast<TVstEvent*>(&Note), reinterpret_cast<TVstEvent*>(&Dump), &Other, nullptr}};
+  Module->HostCallProcessEvents(0, 0, &List, 0.0f);
+  EXPECT_EQ(Lists, 2);
+  EXPECT_EQ(ModuleMidi, 1);
+  EXPECT_EQ(SysExes, 1);
+  EXPECT_EQ(Others, 1);
 }
 
 }  // namespace

@@ -54,6 +54,7 @@ enum Kind : intptr_t {
   OfflinePrepared,          // Opt: the number of tasks
   OfflineRan,
   ProcessCallback,          // Opt: the sample frames the callback got
+  ParameterSizeFailed,      // the host set a parameter that has no declaration
 };
 
 }  // namespace FrameworkTest

@@ -42,6 +42,7 @@ class TFrameworkTestModule : public TVSTModule {
     PublishMethod("ParameterChange", TParameterChangeEvent(this, &TFrameworkTestModule::ParameterChange));
     PublishMethod("ModuleParameterChange", TParameterChangeEvent(this, &TFrameworkTestModule::ModuleParameterChange));
     PublishMethod("ModeDisplay", TCustomParameterDisplayEvent(this, &TFrameworkTestModule::ModeDisplay));
+    PublishMethod("ParameterSizeFailed", TNotifyEvent(this, &TFrameworkTestModule::ParameterSizeFailedReport));
     PublishMethod("BeforeProgramChange", TNotifyEvent(this, &TFrameworkTestModule::BeforeProgramChange));
     PublishMethod("AfterProgramChange", TNotifyEvent(this, &TFrameworkTestModule::AfterProgramChange));
     PublishMethod("BeginLoadBank", TOnBeginLoadBankEvent(this, &TFrameworkTestModule::BeginLoadBankReport));
@@ -117,6 +118,7 @@ class TFrameworkTestModule : public TVSTModule {
   }
   void ModuleParameterChange(TObject*, int32_t Index, float& Value) { Report(Protocol::ModuleParameterChanged, Index, Value); }
   void ModeDisplay(TObject*, int32_t Index, std::string& Text) { Text = Parameter(Index) > 0.5f ? "Wide" : "Narrow"; }
+  void ParameterSizeFailedReport(TObject*) { Report(Protocol::ParameterSizeFailed); }
   void BeforeProgramChange(TObject*) { Report(Protocol::BeforeProgramChange, 0, static_cast<float>(CurrentProgram())); }
   void AfterProgramChange(TObject*) { Report(Protocol::AfterProgramChange, 0, static_cast<float>(CurrentProgram())); }
   void BeginLoadBankReport(TObject*, const TVstPatchChunkInfo&) { Report(Protocol::BeginLoadBank); }
@@ -206,7 +208,7 @@ const TDeclarationRegistrar kProgramsDeclaration(Declaration(
                  {"OnParameterChange", TMethodName{"ParameterChange"}},
              }},
              TDeclaredItem{{
-                 {"DisplayName", std::string("Mode")},
+                 {"DisplayName", std::string("Mode Select")},
                  {"CanBeAutomated", false},
                  {"OnParameterChange", TMethodName{"ParameterChange"}},
                  {"OnCustomParameterDisplay", TMethodName{"ModeDisplay"}},
@@ -214,6 +216,7 @@ const TDeclarationRegistrar kProgramsDeclaration(Declaration(
          }}},
         {"Programs", TDeclaredCollection{{Program("One", false), Program("Two", false), Program("Three", false)}}},
         {"OnParameterChange", TMethodName{"ModuleParameterChange"}},
+        {"OnParameterSizeFailed", TMethodName{"ParameterSizeFailed"}},
         {"OnBeforeProgramChange", TMethodName{"BeforeProgramChange"}},
         {"OnAfterProgramChange", TMethodName{"AfterProgramChange"}},
         {"OnBeginLoadBank", TMethodName{"BeginLoadBank"}},
