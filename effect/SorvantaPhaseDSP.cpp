@@ -7,6 +7,10 @@
 #include <mutex>
 #include <numbers>
 
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
 namespace {
 
 constexpr int32_t kKernelLength = 2048;
@@ -117,6 +121,22 @@ void ApplyBlackmanWindow(float* Buffer, int32_t Count) {
   }
 }
 
+// Denormal samples slow the convolver's FFTs down several times on x86: while
+// a block is processed they count as zero, and the host's own floating-point
+// mode is restored afterwards.
+class TFlushDenormals {
+ public:
+#if defined(__SSE__)
+  TFlushDenormals() : FSaved(_mm_getcsr()) { _mm_setcsr(FSaved | kFlushToZero | kDenormalsAreZero); }
+  ~TFlushDenormals() { _mm_setcsr(FSaved); }
+
+ private:
+  static constexpr unsigned kFlushToZero = 0x8000;
+  static constexpr unsigned kDenormalsAreZero = 0x0040;
+  unsigned FSaved;
+#endif
+};
+
 std::complex<float> UnitPhasor(double Angle) {
   return {static_cast<float>(std::cos(Angle)), static_cast<float>(std::sin(Angle))};
 }
@@ -224,6 +244,7 @@ bool TSorvantaPhaseModule::KernelUpdatePending() const {
 void TSorvantaPhaseModule::VSTModuleProcessMono(float** Inputs, float** Outputs, int32_t SampleFrames) {
   if (SampleFrames <= 0) return;
   std::lock_guard Guard(*FCriticalSection);
+  const TFlushDenormals Flush;
   CopyAndClearNaN(Inputs[0], Outputs[0], SampleFrames);
   if (KernelUpdatePending()) CalculateFilterKernel();
   FConvolution->ProcessBlock(Outputs[0], Outputs[0], SampleFrames);
@@ -232,6 +253,7 @@ void TSorvantaPhaseModule::VSTModuleProcessMono(float** Inputs, float** Outputs,
 void TSorvantaPhaseModule::VSTModuleProcessStereo(float** Inputs, float** Outputs, int32_t SampleFrames) {
   if (SampleFrames <= 0) return;
   std::lock_guard Guard(*FCriticalSection);
+  const TFlushDenormals Flush;
   CopyAndClearNaN(Inputs[0], Outputs[0], SampleFrames);
   CopyAndClearNaN(Inputs[1], Outputs[1], SampleFrames);
   if (KernelUpdatePending()) CalculateFilterKernel();

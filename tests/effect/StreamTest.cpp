@@ -6,6 +6,10 @@
 #include <cmath>
 #include <limits>
 
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
 #include "PhaseEffect.h"
 
 namespace {
@@ -154,6 +158,23 @@ TEST(StreamInfinity, IsNotFiltered) {
   for (std::size_t Index = 0; Index < kFirstReached; ++Index) ASSERT_TRUE(std::isfinite(Output[0][Index]));
   for (const float Sample : Output[1]) ASSERT_TRUE(std::isfinite(Sample));
 }
+
+#if defined(__SSE__)
+// The plug-in flushes denormals while it works; the host's floating-point
+// mode must be what it was once the call returns.
+TEST(StreamFloatingPointMode, TheHostsModeIsRestoredAfterEveryBlock) {
+  constexpr unsigned kRoundTowardZero = 0x6000;
+  const unsigned HostMode = _mm_getcsr();
+  TPhaseEffect Effect(kStereoBuild);
+  for (const unsigned Mode : {HostMode, HostMode | kRoundTowardZero}) {
+    _mm_setcsr(Mode);
+    Effect.Process(StereoSignal(kBlock), kBlock);
+    const unsigned After = _mm_getcsr();
+    _mm_setcsr(HostMode);
+    EXPECT_EQ(After, Mode);
+  }
+}
+#endif
 
 // A change takes effect at the next block: an impulse after it shows the new kernel.
 TEST(StreamParameterChanges, TakeEffectAtTheNextBlock) {

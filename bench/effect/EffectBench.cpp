@@ -1,0 +1,140 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The cost of the built plug-ins as a host pays it, through the effect
+// record: per sample and channel at several host block lengths, with and
+// without a kernel redesign in every block, the worst single block, the
+// kernel design alone, and denormal input beside normal input.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Qor_PluginInstance.h"
+
+namespace {
+
+using namespace QorHost;
+using Clock = std::chrono::steady_clock;
+
+struct TBuild {
+  const char* Name;
+  const char* Path;
+  std::size_t Channels;
+};
+
+const TBuild kBuilds[] = {{"Stereo", QOR_STEREO_PLUGIN, 2}, {"Mono", QOR_MONO_PLUGIN, 1}};
+constexpr float kSampleRate = 48000.0f;
+constexpr float kFullTurn = 360.0f;
+// Long enough for thousands of blocks, far more than the partition
+// schedule's period, so that every stage's turn is in the mean and the worst.
+constexpr double kMinimumSeconds = 0.5;
+
+enum class TInput { Noise, Denormal };
+
+// An opened instance with its buffers.
+class TBenchEffect {
+ public:
+  TBenchEffect(const TBuild& Build, std::size_t Frames, TInput Input)
+      : FLibrary(Build.Path), FPlugin(FLibrary, FHost), FIn(Build.Channels, Frames), FOut(Build.Channels, Frames) {
+    FPlugin.Open();
+    FPlugin.SetSampleRate(kSampleRate);
+    FPlugin.SetBlockSize(static_cast<intptr_t>(Frames));
+    FPlugin.MainsChanged(true);
+    std::mt19937 Generator(1);
+    std::uniform_real_distribution<float> Noise(-1.0f, 1.0f);
+    // Denormals of both signs, about a thousandth of the smallest normal number.
+    constexpr float kDenormalScale = 1e-41f;
+    for (std::size_t Channel = 0; Channel < Build.Channels; ++Channel)
+      for (std::size_t Index = 0; Index < Frames; ++Index)
+        FIn.Channel(Channel)[Index] = Input == TInput::Noise ? Noise(Generator) : Noise(Generator) * kDenormalScale;
+  }
+
+  void Process() {
+    AEffect& Effect = *FPlugin.Effect();
+    Effect.processReplacing(&Effect, FIn.Pointers(), FOut.Pointers(), static_cast<int32_t>(FIn.Frames()));
+  }
+  void SetPhase(float Degrees) { FPlugin.SetParameter(0, Degrees / kFullTurn); }
+  void SetSuppressRinging(bool On) { FPlugin.SetParameter(1, On ? 1.0f : 0.0f); }
+  const AudioBuffer<float>& Output() const { return FOut; }
+
+ private:
+  PluginLibrary FLibrary;
+  RecordingHost FHost;
+  PluginInstance FPlugin;
+  AudioBuffer<float> FIn, FOut;
+};
+
+void ReportPerSample(benchmark::State& State, std::size_t Samples, Clock::duration Worst) {
+  State.counters["per_sample_channel"] = benchmark::Counter(static_cast<double>(Samples),
+                                                            benchmark::Counter::kIsIterationInvariantRate |
+                                                                benchmark::Counter::kInvert);
+  State.counters["worst_block_us"] = std::chrono::duration<double, std::micro>(Worst).count();
+}
+
+// Arguments: build, host block length, redesign in every block (0/1).
+void BM_Process(benchmark::State& State) {
+  const TBuild& Build = kBuilds[State.range(0)];
+  const auto Frames = static_cast<std::size_t>(State.range(1));
+  const bool Redesign = State.range(2) != 0;
+  TBenchEffect Effect(Build, Frames, TInput::Noise);
+  Clock::duration Worst{};
+  int Step = 0;
+  for (auto _ : State) {
+    // Two angles in turn: each block designs a new kernel.
+    if (Redesign) Effect.SetPhase(++Step % 2 == 0 ? 45.0f : 90.0f);
+    const auto Start = Clock::now();
+    Effect.Process();
+    Worst = std::max(Worst, Clock::now() - Start);
+    benchmark::DoNotOptimize(Effect.Output().Samples(0).data());
+  }
+  ReportPerSample(State, Frames * Build.Channels, Worst);
+  State.SetLabel(Build.Name);
+}
+
+void ProcessArguments(benchmark::internal::Benchmark* Benchmark) {
+  for (int Build = 0; Build < 2; ++Build)
+    for (const int Frames : {32, 64, 128, 512, 2048})
+      for (const int Redesign : {0, 1}) Benchmark->Args({Build, Frames, Redesign});
+  Benchmark->ArgNames({"build", "block", "redesign"});
+}
+BENCHMARK(BM_Process)->Apply(ProcessArguments)->MinTime(kMinimumSeconds);
+
+// The design alone: one-sample blocks, each with a new angle, so that the
+// design dominates (a one-sample block without a redesign costs tens of ns).
+void BM_KernelDesign(benchmark::State& State) {
+  const bool SuppressRinging = State.range(0) != 0;
+  TBenchEffect Effect(kBuilds[1], 1, TInput::Noise);
+  Effect.SetSuppressRinging(SuppressRinging);
+  int Step = 0;
+  for (auto _ : State) {
+    Effect.SetPhase(++Step % 2 == 0 ? 45.0f : 90.0f);
+    Effect.Process();
+  }
+  State.SetLabel(SuppressRinging ? "Suppress Ringing on" : "Suppress Ringing off");
+}
+BENCHMARK(BM_KernelDesign)->Arg(0)->Arg(1)->ArgName("suppress")->Unit(benchmark::kMicrosecond);
+
+// Arguments: build, input (0 noise, 1 denormals); host blocks of 512.
+void BM_Input(benchmark::State& State) {
+  const TBuild& Build = kBuilds[State.range(0)];
+  const auto Input = State.range(1) == 0 ? TInput::Noise : TInput::Denormal;
+  constexpr std::size_t kFrames = 512;
+  TBenchEffect Effect(Build, kFrames, Input);
+  Clock::duration Worst{};
+  for (auto _ : State) {
+    const auto Start = Clock::now();
+    Effect.Process();
+    Worst = std::max(Worst, Clock::now() - Start);
+    benchmark::DoNotOptimize(Effect.Output().Samples(0).data());
+  }
+  ReportPerSample(State, kFrames * Build.Channels, Worst);
+  State.SetLabel(std::string(Build.Name) + (Input == TInput::Noise ? " normal input" : " denormal input"));
+}
+BENCHMARK(BM_Input)->ArgsProduct({{0, 1}, {0, 1}})->ArgNames({"build", "denormal"})->MinTime(kMinimumSeconds);
+
+}  // namespace
+
+BENCHMARK_MAIN();
