@@ -2,6 +2,7 @@
 #include "FormFixture.h"
 
 #include <cstdlib>
+#include <map>
 
 const TXvfbServer& SharedServer(int Depth) {
   static std::map<int, std::unique_ptr<TXvfbServer>> servers;

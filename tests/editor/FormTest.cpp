@@ -7,8 +7,8 @@
 #include <dirent.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <optional>
+#include <ostream>
 #include <stdexcept>
 #include <vector>
 
