@@ -31,6 +31,8 @@ TProcessorFeatures FeaturesOf(const TProcessorInfo& info) {
   if (info.Has3DNow()) features.Include(pf3DNow);
   if (info.HasEx3DNow()) features.Include(pf3DNowExt);
   if (info.HasConditionalMove()) features.Include(pfCMOV);
+  if (info.HasAVX2()) features.Include(pfAVX2);
+  if (info.HasFMA()) features.Include(pfFMA);
   constexpr struct {
     TSSESupport Support;
     TProcessorFeature Feature;

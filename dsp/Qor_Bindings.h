@@ -23,7 +23,11 @@ enum TProcessorFeature : std::uint8_t {
   pfSSE4A,
   pfSSE4B,
   pfSSE5,
-  pfAVX
+  pfAVX,
+  // Needed by the vectorised kernels of this system; detected for every
+  // vendor whose reader knows extensions.
+  pfAVX2,
+  pfFMA
 };
 using TProcessorFeatures = TEnumSet<TProcessorFeature, std::uint16_t>;
 

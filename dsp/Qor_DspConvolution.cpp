@@ -5,20 +5,12 @@
 #include <bit>
 #include <cstring>
 
-#include "Qor_BlockArithmetrics.h"
-#include "Qor_DspSpectrumArithmetrics.h"
 #include "Qor_Exception.h"
 
 namespace {
 
-// Split spectra start every real and imaginary array on a cache line.
-constexpr std::size_t FloatsPerCacheLine = QorBufferAlignment / sizeof(float);
 // Input history before the first response: twice the largest partition.
 constexpr std::int32_t InitialInputBufferSize = 131072;
-
-std::size_t RoundUpToCacheLine(std::size_t count) {
-  return (count + FloatsPerCacheLine - 1) / FloatsPerCacheLine * FloatsPerCacheLine;
-}
 
 std::int32_t PaddedSize(std::int32_t size, std::int32_t latency) { return (size + latency - 1) / latency * latency; }
 
@@ -30,69 +22,6 @@ void CheckOrder(std::uint8_t order) {
 }
 
 }  // namespace
-
-TLowLatencyConvolutionStage32::TLowLatencyConvolutionStage32(std::int32_t order, std::int32_t startPos,
-                                                             std::int32_t latency, std::int32_t count,
-                                                             std::int32_t channelCount)
-    : FFft(static_cast<std::uint8_t>(order + 1)),
-      FFFTSize(FFft.FFTSize()),
-      FFFTSizeHalf(FFFTSize / 2),
-      FOutputPos(startPos),
-      FLatency(latency),
-      FModAnd(FFFTSizeHalf / latency - 1),
-      FCount(count),
-      FBinCount(static_cast<std::size_t>(FFFTSizeHalf) + 1),
-      FBinStride(RoundUpToCacheLine(FBinCount)),
-      FIRSpectrums(static_cast<std::size_t>(count) * 2 * FBinStride),
-      FSignalFreq(2 * FBinCount),
-      FSignalSplit(2 * FBinStride),
-      FConvolvedTime(static_cast<std::size_t>(FFFTSize)),
-      FAccumulators(static_cast<std::size_t>(channelCount) * count * 2 * FBinStride) {
-  // The 1/N of the inverse is folded into the partition spectra.
-  FFft.SetAutoScaleType(fsNone);
-}
-
-void TLowLatencyConvolutionStage32::CalculateIRSpectrums(const float* impulseResponse) {
-  FModAnd = FFFTSizeHalf / FLatency - 1;
-  const auto half = static_cast<std::size_t>(FFFTSizeHalf);
-  const auto scale = static_cast<float>(FFft.FFTSizeInverse());
-  // The frame lives in the stage's own scratch: a reload allocates nothing.
-  float* frame = FConvolvedTime.Data();
-  for (std::int32_t partition = 0; partition < FCount; ++partition) {
-    std::fill_n(frame, half, 0.0f);
-    std::copy_n(impulseResponse + FOutputPos + static_cast<std::size_t>(partition) * half, half, frame + half);
-    FFft.PerformFFT(FSignalFreq.Data(), frame);
-    for (float& value : FSignalFreq) value *= scale;
-    float* spectrum = Spectrum(partition);
-    SplitSpectrum(FSignalFreq.Data(), spectrum, spectrum + FBinStride, FBinCount);
-  }
-}
-
-const float* TLowLatencyConvolutionStage32::PerformConvolution(std::int32_t channel, const float* signalIn) {
-  if (FMod != 0) return nullptr;
-  FFft.PerformFFT(FSignalFreq.Data(), signalIn - FFFTSize);
-  float* signalReal = FSignalSplit.Data();
-  float* signalImaginary = signalReal + FBinStride;
-  SplitSpectrum(FSignalFreq.Data(), signalReal, signalImaginary, FBinCount);
-  for (std::int32_t partition = 0; partition < FCount; ++partition) {
-    float* accumulator = Accumulator(channel, (FRingPosition + partition) % FCount);
-    const float* spectrum = Spectrum(partition);
-    SpectrumMultiplyAccumulate32(accumulator, accumulator + FBinStride, signalReal, signalImaginary, spectrum,
-                                 spectrum + FBinStride, FBinCount);
-  }
-  float* due = Accumulator(channel, FRingPosition);
-  InterleaveSpectrum(due, due + FBinStride, FSignalFreq.Data(), FBinCount);
-  std::fill_n(due, 2 * FBinStride, 0.0f);
-  FFft.PerformIFFTDestroyingInput(FSignalFreq.Data(), FConvolvedTime.Data());
-  // The partition sits in the second half of its frame, so the first B
-  // values of the circular result are linear-convolution outputs.
-  return FConvolvedTime.Data();
-}
-
-void TLowLatencyConvolutionStage32::Advance() {
-  if (FMod == 0) FRingPosition = (FRingPosition + 1) % FCount;
-  FMod = (FMod + 1) & FModAnd;
-}
 
 TLowLatencyConvolution32::TLowLatencyConvolution32(std::int32_t channelCount)
     : FChannels(static_cast<std::size_t>(channelCount)),
@@ -148,6 +77,7 @@ void TLowLatencyConvolution32::IRSizePaddedChanged() {
 
 void TLowLatencyConvolution32::BuildStages() {
   FConvStages.clear();
+  FGrid.reset();
   const std::int32_t padded = FIRSizePadded;
   const std::int32_t latency = FLatency;
   const std::int32_t minimum = FMinimumIRBlockOrder;
@@ -162,17 +92,38 @@ void TLowLatencyConvolution32::BuildStages() {
   order = std::max(std::min<std::int32_t>(order, FMaximumIRBlockOrder), minimum);
   rest = padded + latency - (1 << (order + 1));
 
-  const auto channelCount = static_cast<std::int32_t>(FChannels.size());
+  struct TLayout {
+    std::int32_t Order;
+    std::int32_t StartPos;
+    std::int32_t Count;
+  };
+  std::vector<TLayout> layout;
   std::int32_t startPos = 0;
   for (std::int32_t stageOrder = minimum; stageOrder < order; ++stageOrder) {
     const std::int32_t count = 1 + (BitSet(rest, stageOrder) ? 1 : 0);
-    FConvStages.push_back(
-        std::make_unique<TLowLatencyConvolutionStage32>(stageOrder, startPos, latency, count, channelCount));
+    layout.push_back({stageOrder, startPos, count});
     startPos += (1 << stageOrder) * count;
     rest -= (1 << stageOrder) * (count - 1);
   }
-  const std::int32_t lastCount = rest / (1 << order) + 1;
-  FConvStages.push_back(std::make_unique<TLowLatencyConvolutionStage32>(order, startPos, latency, lastCount, channelCount));
+  layout.push_back({order, startPos, rest / (1 << order) + 1});
+
+  // The latency grid, sized for the stages that work on it.
+  std::int32_t framesKept = 0;
+  std::int32_t blocksAhead = 0;
+  for (const TLayout& stage : layout) {
+    if (!TLowLatencyConvolutionStage32::BelongsOnGrid(1 << stage.Order, stage.Count, latency)) continue;
+    framesKept = std::max(framesKept, TGridStage32::FramesSpanned(1 << stage.Order, latency));
+    blocksAhead = std::max(blocksAhead, TGridStage32::BlocksReached(1 << stage.Order, stage.StartPos, stage.Count, latency));
+  }
+  const auto channelCount = static_cast<std::int32_t>(FChannels.size());
+  if (framesKept > 0) FGrid = std::make_unique<TLatencyGrid32>(latency, channelCount, framesKept, blocksAhead);
+  for (const TLayout& stage : layout) {
+    if (TLowLatencyConvolutionStage32::BelongsOnGrid(1 << stage.Order, stage.Count, latency))
+      FConvStages.push_back(std::make_unique<TGridStage32>(stage.Order, stage.StartPos, latency, stage.Count, *FGrid));
+    else
+      FConvStages.push_back(
+          std::make_unique<TFrameStage32>(stage.Order, stage.StartPos, latency, stage.Count, channelCount));
+  }
 
   FInputBufferSize = 1 << (order + 1);
   std::int32_t outputReach = latency;
@@ -257,24 +208,23 @@ void TLowLatencyConvolution32::FinishLatencyBlock() {
 
   // One past the newest sample, in the upper copy of the input ring.
   const std::size_t newestEnd = static_cast<std::size_t>(FInputBufferSize + FInputPosition) + latency;
+  const auto channelCount = static_cast<std::int32_t>(FChannels.size());
+  const auto signalIn = [&](std::int32_t channel) { return FChannels[channel].Input.Data() + newestEnd; };
+  const auto output = [&](std::int32_t channel) {
+    return TOutputRing{FChannels[channel].Output.Data(), FOutputPosition, FOutputRingSize - 1};
+  };
+  if (FGrid)
+    for (std::int32_t channel = 0; channel < channelCount; ++channel) FGrid->TakeFrame(channel, signalIn(channel));
   for (const auto& stage : FConvStages) {
-    for (TChannelHistory& history : FChannels) {
-      const float* block = stage->PerformConvolution(static_cast<std::int32_t>(&history - FChannels.data()),
-                                                     history.Input.Data() + newestEnd);
-      if (block) AddToOutput(history, stage->OutputOffset(), block, stage->PartitionSize());
-    }
+    for (std::int32_t channel = 0; channel < channelCount; ++channel)
+      stage->PerformConvolution(channel, signalIn(channel), output(channel));
     stage->Advance();
   }
+  if (FGrid) {
+    for (std::int32_t channel = 0; channel < channelCount; ++channel) FGrid->Emit(channel, output(channel));
+    FGrid->Advance();
+  }
   FInputPosition = (FInputPosition + FLatency) & (FInputBufferSize - 1);
-}
-
-void TLowLatencyConvolution32::AddToOutput(TChannelHistory& history, std::int32_t offset, const float* block,
-                                           std::int32_t count) {
-  const std::int32_t start = (FOutputPosition + offset) & (FOutputRingSize - 1);
-  const std::int32_t beforeWrap = std::min(count, FOutputRingSize - start);
-  float* ring = history.Output.Data();
-  BlockAdditionInplace32(ring + start, block, static_cast<std::size_t>(beforeWrap));
-  if (beforeWrap < count) BlockAdditionInplace32(ring, block + beforeWrap, static_cast<std::size_t>(count - beforeWrap));
 }
 
 void TLowLatencyConvolutionStereo32::ProcessBlock(float* left, float* right, std::int32_t sampleFrames) {

@@ -11,60 +11,8 @@
 #include <vector>
 
 #include "Qor_Classes.h"
-#include "Qor_DspFftReal2ComplexFftw.h"
+#include "Qor_DspConvolutionStages.h"
 #include "Qor_MemoryUtils.h"
-
-// All partitions of one size. Every input frame is multiplied by the spectra
-// in force when it arrives; the products meet in a ring of frequency-domain
-// accumulators, one per partition, so one inverse FFT serves each activation.
-class TLowLatencyConvolutionStage32 {
- public:
-  // Partitions of 2^order samples, the first at IR offset startPos.
-  TLowLatencyConvolutionStage32(std::int32_t order, std::int32_t startPos, std::int32_t latency, std::int32_t count,
-                                std::int32_t channelCount);
-
-  // Spectra of the partitions of `impulseResponse` (the padded response).
-  void CalculateIRSpectrums(const float* impulseResponse);
-  // Once per latency block and channel; `signalIn` points one past the
-  // newest input sample. Gives the PartitionSize() output samples that
-  // belong at OutputOffset(), or null when the stage rests this block.
-  const float* PerformConvolution(std::int32_t channel, const float* signalIn);
-  // Steps the schedule; once per block, after every channel.
-  void Advance();
-
-  std::int32_t Count() const { return FCount; }
-  std::int32_t Latency() const { return FLatency; }
-  std::int32_t PartitionSize() const { return FFFTSizeHalf; }
-  std::int32_t StartPosition() const { return FOutputPos; }
-  // Where the stage's output lands, counted from the next sample to leave.
-  std::int32_t OutputOffset() const { return FOutputPos + FLatency - FFFTSizeHalf; }
-  bool WorksThisBlock() const { return FMod == 0; }
-
- private:
-  float* Accumulator(std::int32_t channel, std::int32_t slot) {
-    return FAccumulators.Data() + (static_cast<std::size_t>(channel) * FCount + slot) * 2 * FBinStride;
-  }
-  float* Spectrum(std::int32_t partition) {
-    return FIRSpectrums.Data() + static_cast<std::size_t>(partition) * 2 * FBinStride;
-  }
-
-  TFftReal2ComplexFftwFloat32 FFft;
-  std::int32_t FFFTSize;
-  std::int32_t FFFTSizeHalf;
-  std::int32_t FOutputPos;
-  std::int32_t FLatency;
-  std::int32_t FMod = 0;
-  std::int32_t FModAnd;
-  std::int32_t FCount;
-  std::int32_t FRingPosition = 0;  // accumulator whose output is due next
-  std::size_t FBinCount;           // B + 1
-  std::size_t FBinStride;          // FBinCount rounded up to whole cache lines
-  TAlignedArray<float> FIRSpectrums;    // per partition: real parts, imaginary parts
-  TAlignedArray<float> FSignalFreq;     // CCS spectrum of the input frame, then of the output
-  TAlignedArray<float> FSignalSplit;    // the input frame's spectrum, split
-  TAlignedArray<float> FConvolvedTime;  // 2B: the time-domain result, and the frame for the IR spectra
-  TAlignedArray<float> FAccumulators;   // per channel and partition, split spectra
-};
 
 class TLowLatencyConvolution32 : public TObject {
  public:
@@ -119,9 +67,9 @@ class TLowLatencyConvolution32 : public TObject {
   void IRSizePaddedChanged();
   void ResetHistory(std::int32_t inputBufferSize, std::int32_t outputRingSize);
   void FinishLatencyBlock();
-  void AddToOutput(TChannelHistory& history, std::int32_t offset, const float* block, std::int32_t count);
 
   TAlignedArray<float> FImpulseResponse;
+  std::unique_ptr<TLatencyGrid32> FGrid;  // outlives the stages that work on it
   std::vector<std::unique_ptr<TLowLatencyConvolutionStage32>> FConvStages;
   std::vector<TChannelHistory> FChannels;
   std::int32_t FInputBufferSize;

@@ -1,21 +1,25 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Arithmetic on half spectra kept as split arrays (all real parts, then all
-// imaginary parts), the layout in which complex products vectorise.
+// Complex products of CCS half spectra (interleaved real, imaginary pairs),
+// arranged so that they vectorise without shuffles: a filter spectrum H is
+// kept as Real = (re, re) and Imaginary = (-im, +im) per bin, and the signal
+// X comes with its pairs swapped, Swapped = (im, re). Then X * H is
+// X * Real + Swapped * Imaginary, element by element.
 #pragma once
 
 #include <cstddef>
 
 #include "Qor_Bindings.h"
 
-// A += X * H, element by element, over `bins` complex values.
-using TSpectrumMultiplyAccumulate = void (*)(float* accumulatorReal, float* accumulatorImaginary,
-                                             const float* signalReal, const float* signalImaginary,
-                                             const float* filterReal, const float* filterImaginary, std::size_t bins);
+// Destination (+)= X * H over `count` floats (twice the bins).
+using TSpectrumProduct = void (*)(float* destination, const float* signal, const float* signalSwapped,
+                                  const float* filterReal, const float* filterImaginary, std::size_t count);
 
-// Bound to the best version the processor runs (portable, AVX).
-extern TSpectrumMultiplyAccumulate SpectrumMultiplyAccumulate32;
+// Bound to the best version the processor runs (portable, AVX, AVX2 with FMA).
+extern TSpectrumProduct SpectrumMultiplyAccumulate32;
+extern TSpectrumProduct SpectrumMultiply32;
 TFunctionBindingList& SpectrumArithmetricBindings();
 
-// Between the interleaved (real, imaginary) pairs of an FFT and split arrays.
-void SplitSpectrum(const float* interleaved, float* real, float* imaginary, std::size_t bins);
-void InterleaveSpectrum(const float* real, const float* imaginary, float* interleaved, std::size_t bins);
+// The arrangement above from a plain CCS spectrum, scaled.
+void ArrangeFilterSpectrum(const float* spectrum, float scale, float* filterReal, float* filterImaginary,
+                           std::size_t count);
+void SwapSpectrumPairs(const float* spectrum, float* swapped, std::size_t count);

@@ -27,8 +27,11 @@ constexpr unsigned EcxSSE3 = 0;
 constexpr unsigned EcxSSSE3 = 9;
 constexpr unsigned EcxSSE41 = 19;
 constexpr unsigned EcxSSE42 = 20;
+constexpr unsigned EcxFMA = 12;
 constexpr unsigned EcxOSXSAVE = 27;
 constexpr unsigned EcxAVX = 28;
+constexpr std::uint32_t StructuredFeatureLeaf = 7;
+constexpr unsigned Leaf7EbxAVX2 = 5;
 constexpr unsigned ExtEdxExMMX = 22;
 constexpr unsigned ExtEdx3DNowExt = 30;
 constexpr unsigned ExtEdx3DNow = 31;
@@ -87,8 +90,9 @@ std::string ReadBrandString(const TCpuid& cpuid) {
   return first == std::string::npos ? std::string() : name.substr(first);
 }
 
-// AVX needs the processor's flag and the operating system's consent to save
-// the wider registers; without the latter AVX code faults.
+// Code on the 256-bit registers needs the processor's AVX flag and the
+// operating system's consent to save them; without it AVX, AVX2 and FMA
+// instructions fault.
 bool AvxUsable(const TCpuid& cpuid, std::uint32_t leafOneEcx) {
   return Bit(leafOneEcx, EcxAVX) && Bit(leafOneEcx, EcxOSXSAVE) &&
          (cpuid.EnabledRegisterStates() & AvxRegisterStates) == AvxRegisterStates;
@@ -142,6 +146,11 @@ TCustomProcessorExtendedFeatures::TCustomProcessorExtendedFeatures(const TCpuid&
   FNoExtendedLeaves = highestExtendedLeaf < ExtendedLeafBase;
   FHasExtendedInfo = highestExtendedLeaf >= ExtendedFeatureLeaf;
   if (FHasExtendedInfo) FExtendedLeaf = cpuid.Query(ExtendedFeatureLeaf);
+  if (highestLeaf < 1) return;
+  const std::uint32_t ecx = cpuid.Query(1).Ecx;
+  if (!AvxUsable(cpuid, ecx)) return;
+  FHasFMA = Bit(ecx, EcxFMA);
+  FHasAVX2 = highestLeaf >= StructuredFeatureLeaf && Bit(cpuid.Query(StructuredFeatureLeaf).Ebx, Leaf7EbxAVX2);
 }
 
 TProcessorFeaturesStandard::TProcessorFeaturesStandard(const TCpuid& cpuid, std::uint32_t highestLeaf)

@@ -86,6 +86,8 @@ class TCustomProcessorExtendedFeatures : public TCustomProcessorFeatures {
   bool HasEx3DNow() const { return FHasEx3DNow; }
   bool HasExMMX() const { return FHasExMMX; }
   TSSESupports SupportsSSE() const { return FSupportsSSE; }
+  bool HasAVX2() const { return FHasAVX2; }
+  bool HasFMA() const { return FHasFMA; }
 
  protected:
   bool FHasExtendedInfo = false;
@@ -93,6 +95,8 @@ class TCustomProcessorExtendedFeatures : public TCustomProcessorFeatures {
   bool FHasEx3DNow = false;
   bool FHasExMMX = false;
   TSSESupports FSupportsSSE;
+  bool FHasAVX2 = false;
+  bool FHasFMA = false;
   // Extended leaf 0x80000001, zero when the processor does not report it.
   TCpuidRegisters FExtendedLeaf;
   // True when the processor reports no extended leaf at all.
@@ -164,6 +168,8 @@ class TProcessorInfo {
   bool Has3DNow() const { return Extended() && Extended()->Has3DNow(); }
   bool HasEx3DNow() const { return Extended() && Extended()->HasEx3DNow(); }
   TSSESupports SupportsSSE() const { return Extended() ? Extended()->SupportsSSE() : TSSESupports(); }
+  bool HasAVX2() const { return Extended() && Extended()->HasAVX2(); }
+  bool HasFMA() const { return Extended() && Extended()->HasFMA(); }
 
  private:
   const TCustomProcessorExtendedFeatures* Extended() const {

@@ -294,11 +294,16 @@ std::vector<double> ReloadReference(const TLowLatencyConvolution32& layout, cons
 }
 
 TEST(LowLatencyConvolution, SameLengthReloadKeepsHistoryAndOldContributions) {
-  const std::vector<float> first = RandomSignal(2048, 11);
-  const std::vector<float> second = RandomSignal(2048, 12);
-  const std::vector<float> input = RandomSignal(8000, 13);
-  for (std::size_t reloadTime : {std::size_t{1280}, std::size_t{3 * 128 + 37}, std::size_t{4000}}) {
-    SCOPED_TRACE(::testing::Message() << "reload after " << reloadTime << " samples");
+  const struct {
+    std::size_t IRSize;
+    std::size_t ReloadTime;
+  } cases[] = {{2048, 1280}, {2048, 3 * 128 + 37}, {2048, 4000}, {5000, 2 * 1024 + 3 * 128}, {5000, 6000 + 77}};
+  const std::vector<float> input = RandomSignal(12000, 13);
+  for (const auto& entry : cases) {
+    const std::size_t reloadTime = entry.ReloadTime;
+    SCOPED_TRACE(::testing::Message() << "IR " << entry.IRSize << ", reload after " << reloadTime << " samples");
+    const std::vector<float> first = RandomSignal(entry.IRSize, 11);
+    const std::vector<float> second = RandomSignal(entry.IRSize, 12);
     TLowLatencyConvolution32 convolver;
     convolver.LoadImpulseResponse(first);
     std::vector<float> output(input.size());
@@ -314,7 +319,7 @@ TEST(LowLatencyConvolution, SameLengthReloadKeepsHistoryAndOldContributions) {
     ExpectClose(output, expected, ToleranceFor(first));
     // Long after the reload only the new response is heard.
     const std::vector<double> settled = DelayedConvolution(second, input, DefaultLatency);
-    for (std::size_t index = reloadTime + 2048 + 1024; index < input.size(); ++index)
+    for (std::size_t index = reloadTime + 2 * entry.IRSize; index < input.size(); ++index)
       ASSERT_NEAR(output[index], settled[index], ToleranceFor(second)) << "at " << index;
   }
 }

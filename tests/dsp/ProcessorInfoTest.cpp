@@ -157,6 +157,36 @@ TEST(ProcessorInfo, AVXNeedsTheOperatingSystemsRegisterStates) {
   }
 }
 
+TEST(ProcessorInfo, AVX2AndFMAAreReadForEveryKnownVendor) {
+  constexpr std::uint32_t leafSevenAvx2 = Bit(5);
+  constexpr std::uint32_t fma = Bit(12);
+  const struct {
+    const char* Name;
+    const char* Vendor;
+    std::uint32_t HighestLeaf;
+    std::uint32_t Ecx;
+    std::uint64_t RegisterStates;
+    bool AVX2;
+    bool FMA;
+  } cases[] = {
+      {"AMD with both", "AuthenticAMD", 7, RichEcx | OSXSAVE | fma, XmmAndYmmStates, true, true},
+      {"Intel with both", "GenuineIntel", 13, RichEcx | OSXSAVE | fma, XmmAndYmmStates, true, true},
+      {"leaf 7 not reported", "AuthenticAMD", 6, RichEcx | OSXSAVE | fma, XmmAndYmmStates, false, true},
+      {"YMM state not saved", "AuthenticAMD", 7, RichEcx | OSXSAVE | fma, 0x3, false, false},
+      {"unknown vendor", "HygonGenuine", 7, RichEcx | OSXSAVE | fma, XmmAndYmmStates, false, false},
+  };
+  for (const auto& entry : cases) {
+    SCOPED_TRACE(entry.Name);
+    TRecordedCpuid cpuid(entry.Vendor, entry.HighestLeaf);
+    cpuid.Set(1, {0, 0, entry.Ecx, RichEdx});
+    cpuid.Set(7, {0, leafSevenAvx2, 0, 0});
+    cpuid.FRegisterStates = entry.RegisterStates;
+    const TProcessorFeatures features = FeaturesFor(cpuid);
+    EXPECT_EQ(features.Contains(pfAVX2), entry.AVX2);
+    EXPECT_EQ(features.Contains(pfFMA), entry.FMA);
+  }
+}
+
 TEST(ProcessorInfo, LeafOneWordsAreSplitIntoTheirFields) {
   // Family 6, model 0xA, stepping 7, type 1, extended model 9, extended family 0x12.
   constexpr std::uint32_t signature = 0x7 | (0xA << 4) | (0x6 << 8) | (0x1 << 12) | (0x9 << 16) | (0x12 << 20);

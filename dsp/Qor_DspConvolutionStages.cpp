@@ -1,0 +1,172 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Qor_DspConvolutionStages.h"
+
+#include <algorithm>
+#include <bit>
+
+#include "Qor_BlockArithmetrics.h"
+#include "Qor_DspSpectrumArithmetrics.h"
+
+namespace {
+
+constexpr std::size_t FloatsPerCacheLine = QorBufferAlignment / sizeof(float);
+
+std::size_t RoundUpToCacheLine(std::size_t count) {
+  return (count + FloatsPerCacheLine - 1) / FloatsPerCacheLine * FloatsPerCacheLine;
+}
+
+std::uint32_t RingMask(std::int32_t entries) {
+  return std::bit_ceil(static_cast<std::uint32_t>(std::max(entries, 1))) - 1;
+}
+
+}  // namespace
+
+void TOutputRing::Add(std::int32_t offset, const float* block, std::int32_t count) const {
+  const std::int32_t start = (Position + offset) & Mask;
+  const std::int32_t beforeWrap = std::min(count, Mask + 1 - start);
+  BlockAdditionInplace32(Data + start, block, static_cast<std::size_t>(beforeWrap));
+  if (beforeWrap < count) BlockAdditionInplace32(Data, block + beforeWrap, static_cast<std::size_t>(count - beforeWrap));
+}
+
+TLatencyGrid32::TLatencyGrid32(std::int32_t latency, std::int32_t channelCount, std::int32_t framesKept,
+                               std::int32_t blocksAhead)
+    : FFft(static_cast<std::uint8_t>(std::bit_width(static_cast<std::uint32_t>(latency)))),
+      FLatency(latency),
+      FSpectrumSize(2 * static_cast<std::size_t>(latency) + 2),
+      FSpectrumStride(RoundUpToCacheLine(FSpectrumSize)),
+      FFrameMask(RingMask(framesKept)),
+      FSlotMask(RingMask(blocksAhead)),
+      FFrames(static_cast<std::size_t>(channelCount) * (FFrameMask + 1) * 2 * FSpectrumStride),
+      FAccumulators(static_cast<std::size_t>(channelCount) * (FSlotMask + 1) * FSpectrumStride),
+      FTime(2 * static_cast<std::size_t>(latency)),
+      FSpectrum(FSpectrumSize) {
+  // The 1/N of the inverse is folded into the response spectra.
+  FFft.SetAutoScaleType(fsNone);
+}
+
+void TLatencyGrid32::CalculateSpectrum(const float* piece, float* spectrum) {
+  const auto latency = static_cast<std::size_t>(FLatency);
+  std::fill_n(FTime.Data(), latency, 0.0f);
+  std::copy_n(piece, latency, FTime.Data() + latency);
+  FFft.PerformFFT(FSpectrum.Data(), FTime.Data());
+  ArrangeFilterSpectrum(FSpectrum.Data(), static_cast<float>(FFft.FFTSizeInverse()), spectrum,
+                        spectrum + FSpectrumStride, FSpectrumSize);
+}
+
+void TLatencyGrid32::TakeFrame(std::int32_t channel, const float* signalIn) {
+  float* frame = Frame(channel, FBlock);
+  FFft.PerformFFT(frame, signalIn - 2 * FLatency);
+  SwapSpectrumPairs(frame, frame + FSpectrumStride, FSpectrumSize);
+}
+
+void TLatencyGrid32::Contribute(std::int32_t channel, std::int32_t framesBack, std::int32_t blocksAhead,
+                                const float* spectrum) {
+  const float* frame = Frame(channel, FBlock - static_cast<std::uint32_t>(framesBack));
+  SpectrumMultiplyAccumulate32(Accumulator(channel, FBlock + static_cast<std::uint32_t>(blocksAhead)), frame,
+                               frame + FSpectrumStride, spectrum, spectrum + FSpectrumStride, FSpectrumSize);
+}
+
+void TLatencyGrid32::Emit(std::int32_t channel, const TOutputRing& output) {
+  float* due = Accumulator(channel, FBlock);
+  FFft.PerformIFFTDestroyingInput(due, FTime.Data());
+  std::fill_n(due, FSpectrumStride, 0.0f);
+  // The pieces sit in the second half of their frames: the first L values
+  // of the circular result are linear-convolution outputs.
+  output.Add(0, FTime.Data(), FLatency);
+}
+
+TLowLatencyConvolutionStage32::TLowLatencyConvolutionStage32(std::int32_t partitionSize, std::int32_t startPos,
+                                                             std::int32_t latency, std::int32_t count)
+    : FPartitionSize(partitionSize),
+      FOutputPos(startPos),
+      FLatency(latency),
+      FModAnd(partitionSize / latency - 1),
+      FCount(count) {}
+
+bool TLowLatencyConvolutionStage32::BelongsOnGrid(std::int32_t partitionSize, std::int32_t count,
+                                                  std::int32_t latency) {
+  const std::int32_t extraProductsPerBlock = count * (partitionSize / latency - 1);
+  const auto transformOrder = static_cast<std::int32_t>(std::bit_width(static_cast<std::uint32_t>(partitionSize)));
+  return extraProductsPerBlock <= transformOrder;
+}
+
+TFrameStage32::TFrameStage32(std::int32_t order, std::int32_t startPos, std::int32_t latency, std::int32_t count,
+                             std::int32_t channelCount)
+    : TLowLatencyConvolutionStage32(1 << order, startPos, latency, count),
+      FFft(static_cast<std::uint8_t>(order + 1)),
+      FSpectrumSize(2 * static_cast<std::size_t>(FPartitionSize) + 2),
+      FSpectrumStride(RoundUpToCacheLine(FSpectrumSize)),
+      FIRSpectrums(static_cast<std::size_t>(count) * 2 * FSpectrumStride),
+      FSignalFreq(FSpectrumSize),
+      FSignalSwapped(FSpectrumSize),
+      FConvolvedTime(2 * static_cast<std::size_t>(FPartitionSize)),
+      FAccumulators(static_cast<std::size_t>(channelCount) * count * FSpectrumStride) {
+  FFft.SetAutoScaleType(fsNone);
+}
+
+void TFrameStage32::CalculateIRSpectrums(const float* impulseResponse) {
+  const auto half = static_cast<std::size_t>(FPartitionSize);
+  const auto scale = static_cast<float>(FFft.FFTSizeInverse());
+  // The frame lives in the stage's own scratch: a reload allocates nothing.
+  float* frame = FConvolvedTime.Data();
+  for (std::int32_t partition = 0; partition < FCount; ++partition) {
+    std::fill_n(frame, half, 0.0f);
+    std::copy_n(impulseResponse + FOutputPos + static_cast<std::size_t>(partition) * half, half, frame + half);
+    FFft.PerformFFT(FSignalFreq.Data(), frame);
+    float* spectrum = Spectrum(partition);
+    ArrangeFilterSpectrum(FSignalFreq.Data(), scale, spectrum, spectrum + FSpectrumStride, FSpectrumSize);
+  }
+}
+
+void TFrameStage32::PerformConvolution(std::int32_t channel, const float* signalIn, const TOutputRing& output) {
+  if (!WorksThisBlock()) return;
+  const float* signal = FSignalFreq.Data();
+  FFft.PerformFFT(FSignalFreq.Data(), signalIn - 2 * FPartitionSize);
+  SwapSpectrumPairs(signal, FSignalSwapped.Data(), FSpectrumSize);
+  // The slot emptied by the previous activation takes its first product
+  // (from the last partition) by assignment; the others accumulate.
+  for (std::int32_t partition = 0; partition < FCount; ++partition) {
+    const TSpectrumProduct product = partition == FCount - 1 ? SpectrumMultiply32 : SpectrumMultiplyAccumulate32;
+    const float* spectrum = Spectrum(partition);
+    product(Accumulator(channel, (FRingPosition + partition) % FCount), signal, FSignalSwapped.Data(), spectrum,
+            spectrum + FSpectrumStride, FSpectrumSize);
+  }
+  // The inverse may consume the due slot: it is reassigned before its next use.
+  FFft.PerformIFFTDestroyingInput(Accumulator(channel, FRingPosition), FConvolvedTime.Data());
+  // The partition sits in the second half of its frame, so the first B
+  // values of the circular result are linear-convolution outputs.
+  output.Add(OutputOffset(), FConvolvedTime.Data(), FPartitionSize);
+}
+
+void TFrameStage32::Advance() {
+  if (WorksThisBlock()) FRingPosition = (FRingPosition + 1) % FCount;
+  TLowLatencyConvolutionStage32::Advance();
+}
+
+TGridStage32::TGridStage32(std::int32_t order, std::int32_t startPos, std::int32_t latency, std::int32_t count,
+                           TLatencyGrid32& grid)
+    : TLowLatencyConvolutionStage32(1 << order, startPos, latency, count),
+      FGrid(grid),
+      FPiecesPerPartition(FPartitionSize / latency),
+      FPieceSpectra(static_cast<std::size_t>(count) * FPiecesPerPartition * 2 * grid.Stride()) {}
+
+void TGridStage32::CalculateIRSpectrums(const float* impulseResponse) {
+  const std::int32_t pieces = FCount * FPiecesPerPartition;
+  for (std::int32_t piece = 0; piece < pieces; ++piece)
+    FGrid.CalculateSpectrum(impulseResponse + FOutputPos + piece * FLatency,
+                            FPieceSpectra.Data() + static_cast<std::size_t>(piece) * 2 * FGrid.Stride());
+}
+
+void TGridStage32::PerformConvolution(std::int32_t channel, const float*, const TOutputRing&) {
+  if (!WorksThisBlock()) return;
+  // Piece r of a partition meets the input through the grid frames r to
+  // r + B/L - 1 blocks back: together they span the partition's 2B frame.
+  const std::int32_t pieces = FCount * FPiecesPerPartition;
+  for (std::int32_t piece = 0; piece < pieces; ++piece) {
+    const std::int32_t place = piece % FPiecesPerPartition;
+    const std::int32_t dueBlock = FOutputPos / FLatency + piece;
+    const float* spectrum = FPieceSpectra.Data() + static_cast<std::size_t>(piece) * 2 * FGrid.Stride();
+    for (std::int32_t frame = place; frame < place + FPiecesPerPartition; ++frame)
+      FGrid.Contribute(channel, frame, dueBlock - frame, spectrum);
+  }
+}
