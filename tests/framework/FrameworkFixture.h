@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "CLocale.h"
 #include "FrameworkProtocol.h"
 #include "Qor_PluginInstance.h"
 #include "Qor_VSTMidi.h"

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "CLocale.h"
 #include "Qor_PluginInstance.h"
 #include "Qor_VSTParameters.h"
 #include "Qor_VSTPrograms.h"

@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "CLocale.h"
 #include "ParameterOptions.h"
 #include "Qor_Process.h"
 
