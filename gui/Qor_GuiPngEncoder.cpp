@@ -131,8 +131,10 @@ TPngEncodedImage EncodePngImage(const TGuiCustomPixelMap& pixelMap) {
                                  : image.ColorType == TPngColorType::TrueColor    ? 3
                                  : image.ColorType == TPngColorType::Palette      ? 1
                                                                                    : 4;
+  // An image without pixels has no rows (not even filter bytes).
+  const std::int32_t rowCount = width == 0 ? 0 : pixelMap.Height();
   std::vector<std::uint8_t> row, previous, best, candidate;
-  for (std::int32_t y = 0; y < pixelMap.Height(); ++y) {
+  for (std::int32_t y = 0; y < rowCount; ++y) {
     PackRow(image, survey, pixels.subspan(static_cast<std::size_t>(y) * width, width), row);
     previous.resize(row.size(), 0);
     std::uint8_t bestFilter = NoFilter;

@@ -25,3 +25,9 @@ echo "== thread sanitizer (parameter writes while the audio thread processes)"
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQOR_SANITIZE=thread -DQOR_BENCHMARKS=OFF
 cmake --build build-tsan -j "$jobs" --target test_effect_threads
 TSAN_OPTIONS=halt_on_error=1:exitcode=66 build-tsan/tests/effect/test_effect_threads
+echo "== PNG reader fuzzing (about a minute, clang with libFuzzer)"
+cmake -S tests/fuzz -B build-fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+cmake --build build-fuzz -j "$jobs" --target png_fuzzer
+mkdir -p build-fuzz/corpus build-fuzz/artifacts
+build-fuzz/png_fuzzer -max_total_time=60 -rss_limit_mb=2048 -timeout=10 -artifact_prefix=build-fuzz/artifacts/ \
+  build-fuzz/corpus ../shared/testdata/pngsuite tests/fuzz/fixtures
