@@ -5,7 +5,6 @@
 #include <bit>
 
 #include "Qor_BlockArithmetrics.h"
-#include "Qor_DspSpectrumArithmetrics.h"
 
 namespace {
 
@@ -39,7 +38,7 @@ TLatencyGrid32::TLatencyGrid32(std::int32_t latency, std::int32_t channelCount, 
       FFrames(static_cast<std::size_t>(channelCount) * (FFrameMask + 1) * 2 * FSpectrumStride),
       FAccumulators(static_cast<std::size_t>(channelCount) * (FSlotMask + 1) * FSpectrumStride),
       FTime(2 * static_cast<std::size_t>(latency)),
-      FSpectrum(FSpectrumSize) {
+      FSpectrum(FSpectrumStride) {
   // The 1/N of the inverse is folded into the response spectra.
   FFft.SetAutoScaleType(fsNone);
 }
@@ -57,13 +56,6 @@ void TLatencyGrid32::TakeFrame(std::int32_t channel, const float* signalIn) {
   float* frame = Frame(channel, FBlock);
   FFft.PerformFFT(frame, signalIn - 2 * FLatency);
   SwapSpectrumPairs(frame, frame + FSpectrumStride, FSpectrumSize);
-}
-
-void TLatencyGrid32::Contribute(std::int32_t channel, std::int32_t framesBack, std::int32_t blocksAhead,
-                                const float* spectrum) {
-  const float* frame = Frame(channel, FBlock - static_cast<std::uint32_t>(framesBack));
-  SpectrumMultiplyAccumulate32(Accumulator(channel, FBlock + static_cast<std::uint32_t>(blocksAhead)), frame,
-                               frame + FSpectrumStride, spectrum, spectrum + FSpectrumStride, FSpectrumSize);
 }
 
 void TLatencyGrid32::Emit(std::int32_t channel, const TOutputRing& output) {
@@ -97,8 +89,8 @@ TFrameStage32::TFrameStage32(std::int32_t order, std::int32_t startPos, std::int
       FSpectrumSize(2 * static_cast<std::size_t>(FPartitionSize) + 2),
       FSpectrumStride(RoundUpToCacheLine(FSpectrumSize)),
       FIRSpectrums(static_cast<std::size_t>(count) * 2 * FSpectrumStride),
-      FSignalFreq(FSpectrumSize),
-      FSignalSwapped(FSpectrumSize),
+      FSignalFreq(FSpectrumStride),
+      FSignalSwapped(FSpectrumStride),
       FConvolvedTime(2 * static_cast<std::size_t>(FPartitionSize)),
       FAccumulators(static_cast<std::size_t>(channelCount) * count * FSpectrumStride) {
   FFft.SetAutoScaleType(fsNone);
@@ -123,16 +115,13 @@ void TFrameStage32::PerformConvolution(std::int32_t channel, const float* signal
   const float* signal = FSignalFreq.Data();
   FFft.PerformFFT(FSignalFreq.Data(), signalIn - 2 * FPartitionSize);
   SwapSpectrumPairs(signal, FSignalSwapped.Data(), FSpectrumSize);
-  // The slot emptied by the previous activation takes its first product
-  // (from the last partition) by assignment; the others accumulate.
-  for (std::int32_t partition = 0; partition < FCount; ++partition) {
-    const TSpectrumProduct product = partition == FCount - 1 ? SpectrumMultiply32 : SpectrumMultiplyAccumulate32;
-    const float* spectrum = Spectrum(partition);
-    product(Accumulator(channel, (FRingPosition + partition) % FCount), signal, FSignalSwapped.Data(), spectrum,
-            spectrum + FSpectrumStride, FSpectrumSize);
-  }
-  // The inverse may consume the due slot: it is reassigned before its next use.
-  FFft.PerformIFFTDestroyingInput(Accumulator(channel, FRingPosition), FConvolvedTime.Data());
+  TSpectrumProductBatch products(signal, FSignalSwapped.Data(), FSpectrumStride, FSpectrumStride);
+  for (std::int32_t partition = 0; partition < FCount; ++partition)
+    products.Add(Accumulator(channel, (FRingPosition + partition) % FCount), Spectrum(partition));
+  products.Flush();
+  float* due = Accumulator(channel, FRingPosition);
+  FFft.PerformIFFTDestroyingInput(due, FConvolvedTime.Data());
+  std::fill_n(due, FSpectrumStride, 0.0f);
   // The partition sits in the second half of its frame, so the first B
   // values of the circular result are linear-convolution outputs.
   output.Add(OutputOffset(), FConvolvedTime.Data(), FPartitionSize);
@@ -161,12 +150,19 @@ void TGridStage32::PerformConvolution(std::int32_t channel, const float*, const 
   if (!WorksThisBlock()) return;
   // Piece r of a partition meets the input through the grid frames r to
   // r + B/L - 1 blocks back: together they span the partition's 2B frame.
-  const std::int32_t pieces = FCount * FPiecesPerPartition;
-  for (std::int32_t piece = 0; piece < pieces; ++piece) {
-    const std::int32_t place = piece % FPiecesPerPartition;
-    const std::int32_t dueBlock = FOutputPos / FLatency + piece;
-    const float* spectrum = FPieceSpectra.Data() + static_cast<std::size_t>(piece) * 2 * FGrid.Stride();
-    for (std::int32_t frame = place; frame < place + FPiecesPerPartition; ++frame)
-      FGrid.Contribute(channel, frame, dueBlock - frame, spectrum);
+  // Its products are due when the piece's output would leave.
+  const std::int32_t firstDue = FOutputPos / FLatency;
+  for (std::int32_t frame = 0; frame < FramesSpanned(FPartitionSize, FLatency); ++frame) {
+    TSpectrumProductBatch products = FGrid.ProductsWithFrame(channel, frame);
+    const std::int32_t firstPlace = std::max(0, frame - FPiecesPerPartition + 1);
+    const std::int32_t lastPlace = std::min(FPiecesPerPartition - 1, frame);
+    for (std::int32_t partition = 0; partition < FCount; ++partition) {
+      for (std::int32_t place = firstPlace; place <= lastPlace; ++place) {
+        const std::int32_t piece = partition * FPiecesPerPartition + place;
+        products.Add(FGrid.DueAccumulator(channel, firstDue + piece - frame),
+                     FPieceSpectra.Data() + static_cast<std::size_t>(piece) * 2 * FGrid.Stride());
+      }
+    }
+    products.Flush();
   }
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Qor_DspFftReal2ComplexFftw.h"
+#include "Qor_DspSpectrumArithmetrics.h"
 #include "Qor_MemoryUtils.h"
 
 // A channel's output accumulator: a ring whose `Position` leaves next.
@@ -41,9 +42,16 @@ class TLatencyGrid32 {
 
   // At a block end: the spectrum of the newest 2L samples before `signalIn`.
   void TakeFrame(std::int32_t channel, const float* signalIn);
-  // Accumulates the frame taken `framesBack` blocks ago times `spectrum`
-  // for the output due `blocksAhead` blocks from now.
-  void Contribute(std::int32_t channel, std::int32_t framesBack, std::int32_t blocksAhead, const float* spectrum);
+  // Products with the frame taken `framesBack` blocks ago; their
+  // destinations are DueAccumulator()s.
+  TSpectrumProductBatch ProductsWithFrame(std::int32_t channel, std::int32_t framesBack) {
+    const float* frame = Frame(channel, FBlock - static_cast<std::uint32_t>(framesBack));
+    return TSpectrumProductBatch(frame, frame + FSpectrumStride, FSpectrumStride, FSpectrumStride);
+  }
+  // The sum of the products due `blocksAhead` blocks from now.
+  float* DueAccumulator(std::int32_t channel, std::int32_t blocksAhead) {
+    return Accumulator(channel, FBlock + static_cast<std::uint32_t>(blocksAhead));
+  }
   // Adds what is due now to the next L output samples.
   void Emit(std::int32_t channel, const TOutputRing& output);
   // Once per block, after every channel.

@@ -22,7 +22,6 @@
 namespace {
 
 constexpr std::int32_t Quantum = 128;
-constexpr std::int32_t MaximumHostBlock = 4096;
 // The phase engine's kernel design transform.
 constexpr std::uint8_t KernelDesignOrder = 12;
 

@@ -9,6 +9,7 @@
 
 #include "../support/AllocationCounter.h"
 #include "Qor_DspConvolution.h"
+#include "Qor_DspSpectrumArithmetrics.h"
 #include "Qor_Exception.h"
 
 namespace {
@@ -191,6 +192,17 @@ TEST(LowLatencyConvolution, MonoIsTheDelayedLinearConvolutionForAnyHostBlocks) {
       }
     }
   }
+}
+
+TEST(LowLatencyConvolution, PortableKernelsGiveTheSameResult) {
+  const std::vector<float> ir = RandomSignal(5000, 30);
+  const std::vector<float> input = RandomSignal(12000, 31);
+  SpectrumArithmetricBindings().Rebind({});
+  TLowLatencyConvolution32 convolver;
+  convolver.LoadImpulseResponse(ir);
+  const std::vector<float> output = RunMono(convolver, input, {100, 37}, false);
+  SpectrumArithmetricBindings().RebindProcessorSpecific();
+  ExpectClose(output, DelayedConvolution(ir, input, DefaultLatency), ToleranceFor(ir));
 }
 
 TEST(LowLatencyConvolution, SampleBySampleMatchesBlocks) {

@@ -1,0 +1,112 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <gtest/gtest.h>
+
+#include <complex>
+#include <random>
+#include <vector>
+
+#include "Qor_DspSpectrumArithmetrics.h"
+#include "Qor_MemoryUtils.h"
+
+namespace {
+
+using TComplexSpectrum = std::vector<std::complex<double>>;
+
+TComplexSpectrum RandomSpectrum(std::size_t bins, unsigned seed) {
+  std::mt19937 generator(seed);
+  std::uniform_real_distribution<double> value(-1.0, 1.0);
+  TComplexSpectrum spectrum(bins);
+  for (auto& bin : spectrum) bin = {value(generator), value(generator)};
+  return spectrum;
+}
+
+void Interleave(const TComplexSpectrum& spectrum, float* interleaved) {
+  for (std::size_t bin = 0; bin < spectrum.size(); ++bin) {
+    interleaved[2 * bin] = static_cast<float>(spectrum[bin].real());
+    interleaved[2 * bin + 1] = static_cast<float>(spectrum[bin].imag());
+  }
+}
+
+// Every version the processor can run: the portable one first.
+std::vector<std::pair<const char*, TProcessorFeatures>> RunnableVersions() {
+  std::vector<std::pair<const char*, TProcessorFeatures>> versions = {{"portable", {}}};
+  const TProcessorFeatures available = ProcessorFeatures();
+  if (available.Contains(pfAVX)) versions.push_back({"AVX", {pfAVX}});
+  if (available.Contains(pfAVX2) && available.Contains(pfFMA)) versions.push_back({"AVX2 and FMA", {pfAVX, pfAVX2, pfFMA}});
+  return versions;
+}
+
+// A signal spectrum and several filters in the kernels' arrangement.
+struct ProductFixture : ::testing::Test {
+  static constexpr std::size_t Bins = 37;  // odd: vector tails must work
+  static constexpr std::size_t Count = 2 * Bins;
+  static constexpr std::size_t Stride = 80;
+  static constexpr std::size_t FilterCount = 6;
+
+  TComplexSpectrum Signal = RandomSpectrum(Bins, 1);
+  std::vector<TComplexSpectrum> Filters;
+  TAlignedArray<float> SignalData{Stride};
+  TAlignedArray<float> SignalSwapped{Stride};
+  TAlignedArray<float> FilterData{FilterCount * 2 * Stride};
+
+  ProductFixture() {
+    Interleave(Signal, SignalData.Data());
+    SwapSpectrumPairs(SignalData.Data(), SignalSwapped.Data(), Count);
+    TAlignedArray<float> plain(Count);
+    for (std::size_t filter = 0; filter < FilterCount; ++filter) {
+      Filters.push_back(RandomSpectrum(Bins, 10 + static_cast<unsigned>(filter)));
+      Interleave(Filters.back(), plain.Data());
+      ArrangeFilterSpectrum(plain.Data(), 0.5f, Filter(filter), Filter(filter) + Stride, Count);
+    }
+  }
+  ~ProductFixture() override { SpectrumArithmetricBindings().RebindProcessorSpecific(); }
+
+  float* Filter(std::size_t index) { return FilterData.Data() + index * 2 * Stride; }
+
+  // Start value plus X * H / 2 (the arrangement scales by 0.5).
+  void ExpectProduct(const float* result, const TComplexSpectrum& start, std::size_t filter) {
+    for (std::size_t bin = 0; bin < Bins; ++bin) {
+      const std::complex<double> expected = start[bin] + Signal[bin] * Filters[filter][bin] * 0.5;
+      ASSERT_NEAR(result[2 * bin], expected.real(), 1e-6) << "bin " << bin;
+      ASSERT_NEAR(result[2 * bin + 1], expected.imag(), 1e-6) << "bin " << bin;
+    }
+  }
+};
+
+}  // namespace
+
+TEST_F(ProductFixture, EveryVersionAccumulatesTheComplexProduct) {
+  for (const auto& [name, features] : RunnableVersions()) {
+    SCOPED_TRACE(name);
+    SpectrumArithmetricBindings().Rebind(features);
+    const TComplexSpectrum start = RandomSpectrum(Bins, 2);
+    TAlignedArray<float> destination(Stride);
+    Interleave(start, destination.Data());
+    SpectrumMultiplyAccumulate32(destination.Data(), SignalData.Data(), SignalSwapped.Data(), Filter(0),
+                                 Filter(0) + Stride, Count);
+    ExpectProduct(destination.Data(), start, 0);
+    for (std::size_t index = Count; index < Stride; ++index) ASSERT_EQ(destination[index], 0.0f) << "past the count";
+  }
+}
+
+TEST_F(ProductFixture, BatchesOfAnySizeReachEveryDestination) {
+  for (const auto& [name, features] : RunnableVersions()) {
+    SpectrumArithmetricBindings().Rebind(features);
+    for (std::size_t used = 1; used <= FilterCount; ++used) {
+      SCOPED_TRACE(::testing::Message() << name << ", " << used << " filters");
+      std::vector<TComplexSpectrum> starts;
+      TAlignedArray<float> destinations(FilterCount * Stride);
+      TSpectrumProductBatch batch(SignalData.Data(), SignalSwapped.Data(), Stride, Count);
+      for (std::size_t filter = 0; filter < used; ++filter) {
+        starts.push_back(RandomSpectrum(Bins, 20 + static_cast<unsigned>(filter)));
+        Interleave(starts.back(), destinations.Data() + filter * Stride);
+        batch.Add(destinations.Data() + filter * Stride, Filter(filter));
+      }
+      batch.Flush();
+      for (std::size_t filter = 0; filter < used; ++filter)
+        ExpectProduct(destinations.Data() + filter * Stride, starts[filter], filter);
+      for (std::size_t index = used * Stride; index < destinations.Count(); ++index)
+        ASSERT_EQ(destinations[index], 0.0f) << "an unused destination was written";
+    }
+  }
+}
