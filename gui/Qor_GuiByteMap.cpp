@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "Qor_Exception.h"
 #include "Qor_GuiBitmapFile.h"
@@ -32,6 +33,24 @@ void TGuiCustomByteMap::HeightChanged(bool updateNow) {
 void TGuiCustomByteMap::WidthChanged(bool updateNow) {
   FBitmapInfo->Header.Width = Width();
   if (updateNow) Resized();
+}
+
+void TGuiCustomByteMap::PaintTo(TCanvas& canvas, std::int32_t x, std::int32_t y) {
+  PaintTo(canvas, ClientRect(), x, y);
+}
+
+void TGuiCustomByteMap::PaintTo(TCanvas& canvas, const TRect& rect, std::int32_t x, std::int32_t y) {
+  const TRect source = ClipToMap(rect);
+  const std::int32_t width = source.Right - source.Left, height = source.Bottom - source.Top;
+  if (width == 0 || !FDataPointer) return;
+  std::vector<TPixel32> grey(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  for (std::int32_t row = 0; row < height; ++row)
+    std::transform(PixelPointer(source.Left, source.Top + row), PixelPointer(source.Right, source.Top + row),
+                   grey.begin() + std::ptrdiff_t{row} * width,
+                   [](std::uint8_t value) { return TPixel32{value, value, value, 255}; });
+  canvas.DrawPixels({width, height, static_cast<std::size_t>(width) * sizeof(TPixel32),
+                     reinterpret_cast<const std::uint8_t*>(grey.data())},
+                    x, y);
 }
 
 void TGuiCustomByteMap::Clear() { Clear(0); }

@@ -28,6 +28,11 @@ class TGuiCustomByteMap : public TGuiCustomMap {
   std::uint8_t* ScanLine(std::int32_t y) const { return FDataPointer + std::ptrdiff_t{y} * Width(); }
   const TByteMapBitmapInfo& BitmapInfo() const { return *FBitmapInfo; }
 
+  using TGuiCustomMap::PaintTo;
+  // As grey pixels.
+  void PaintTo(TCanvas& canvas, std::int32_t x, std::int32_t y) override;
+  void PaintTo(TCanvas& canvas, const TRect& rect, std::int32_t x, std::int32_t y) override;
+
   void Clear() override;
   virtual void Clear(std::uint8_t data);
   // Each byte b becomes (b * factor + 128) >> 8.

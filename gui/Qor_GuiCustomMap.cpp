@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Qor_GuiCustomMap.h"
 
+#include <algorithm>
 #include <fstream>
 #include <limits>
 #include <memory>
@@ -50,6 +51,12 @@ void TGuiCustomMap::SetSize(std::int32_t width, std::int32_t height) {
   if (width == FWidth && height == FHeight) return;
   StoreSize(width, height);
   SizeChanged();
+}
+
+TRect TGuiCustomMap::ClipToMap(const TRect& rect) const {
+  const TRect clipped{std::max(rect.Left, 0), std::max(rect.Top, 0), std::min(rect.Right, FWidth),
+                      std::min(rect.Bottom, FHeight)};
+  return clipped.Right > clipped.Left && clipped.Bottom > clipped.Top ? clipped : TRect{};
 }
 
 void TGuiCustomMap::Changed() {

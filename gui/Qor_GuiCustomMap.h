@@ -6,6 +6,7 @@
 #include <iosfwd>
 #include <string>
 
+#include "Qor_Canvas.h"
 #include "Qor_Classes.h"
 #include "Qor_GuiTypes.h"
 
@@ -48,6 +49,13 @@ class TGuiCustomMap : public TObject {
   virtual void Turn(bool counterClockwise) = 0;
   virtual void Clear() = 0;
 
+  // Shows the map on a window's canvas with its top-left corner at (X, Y);
+  // the alpha byte is ignored.
+  void PaintTo(TCanvas& canvas) { PaintTo(canvas, 0, 0); }
+  virtual void PaintTo(TCanvas& canvas, std::int32_t x, std::int32_t y) = 0;
+  // Only the part `rect` of the map (cut to the map).
+  virtual void PaintTo(TCanvas& canvas, const TRect& rect, std::int32_t x, std::int32_t y) = 0;
+
   const TNotifyEvent& OnChange() const { return FOnChange; }
   const TNotifyEvent& OnResize() const { return FOnResize; }
   void SetOnChange(TNotifyEvent event) { FOnChange = event; }
@@ -65,6 +73,9 @@ class TGuiCustomMap : public TObject {
   virtual void WriteData(std::ostream& stream) const = 0;
 
  protected:
+  // The part of `rect` that lies in the map.
+  TRect ClipToMap(const TRect& rect) const;
+
   virtual void Changed();
   virtual void Resized();
   virtual void SizeChanged();

@@ -34,6 +34,19 @@ void TGuiCustomPixelMap::WidthChanged(bool updateNow) {
   if (updateNow) Resized();
 }
 
+void TGuiCustomPixelMap::PaintTo(TCanvas& canvas, std::int32_t x, std::int32_t y) {
+  PaintTo(canvas, ClientRect(), x, y);
+}
+
+void TGuiCustomPixelMap::PaintTo(TCanvas& canvas, const TRect& rect, std::int32_t x, std::int32_t y) {
+  const TRect source = ClipToMap(rect);
+  if (source.Right == source.Left || !FDataPointer) return;
+  canvas.DrawPixels({source.Right - source.Left, source.Bottom - source.Top,
+                     static_cast<std::size_t>(Width()) * sizeof(TPixel32),
+                     reinterpret_cast<const std::uint8_t*>(PixelPointer(source.Left, source.Top))},
+                    x, y);
+}
+
 void TGuiCustomPixelMap::Clear() {
   if (FDataPointer) std::memset(static_cast<void*>(FDataPointer), 0, static_cast<std::size_t>(FDataSize));
 }

@@ -37,6 +37,12 @@ class TGuiCustomPixelMap : public TGuiCustomMap {
   TPixel32* ScanLine(std::int32_t y) const { return FDataPointer + std::ptrdiff_t{y} * Width(); }
   const TPixelMapBitmapInfo& BitmapInfo() const { return FBitmapInfo; }
 
+  using TGuiCustomMap::PaintTo;
+  void PaintTo(TCanvas& canvas, std::int32_t x, std::int32_t y) override;
+  // The part of the map from (Rect.Left, Rect.Top), at most Rect's size; a
+  // rectangle reaching beyond the map is cut to it.
+  void PaintTo(TCanvas& canvas, const TRect& rect, std::int32_t x, std::int32_t y) override;
+
   void Clear() override;
   virtual void Clear(TColor color);
   virtual void Clear(TPixel32 color);

@@ -326,6 +326,46 @@ TEST(PixelMapImport, CopiesBitmapsOfTwentyFourAndThirtyTwoBits) {
   EXPECT_EQ(FailureOf([&] { map.Draw(TGuiBitmap{1, 1, 16, 2, bgra}); }), "Error");
 }
 
+struct TRecordingCanvas : TCanvas {
+  void DrawPixels(const TPixelBlockView& block, std::int32_t x, std::int32_t y) override {
+    Blocks.push_back(block);
+    Positions.push_back({x, y});
+    const auto* first = reinterpret_cast<const TPixel32*>(block.Bits);
+    FirstPixels.push_back(*first);
+    LastPixels.push_back(first[(block.Height - 1) * block.Stride / sizeof(TPixel32) + block.Width - 1]);
+  }
+  std::vector<TPixelBlockView> Blocks;
+  std::vector<std::pair<int, int>> Positions;
+  std::vector<TPixel32> FirstPixels, LastPixels;
+};
+
+TEST(MapPainting, HandsTheBlockOrItsClippedPartToTheCanvas) {
+  TGuiPixelMapMemory map(4, 3);
+  FillNumbered(map);
+  TRecordingCanvas canvas;
+  map.PaintTo(canvas);
+  map.PaintTo(canvas, TRect{1, 1, 100, 100}, 7, 8);
+  map.PaintTo(canvas, TRect{5, 0, 9, 2}, 0, 0);  // entirely beyond the map: nothing
+  ASSERT_EQ(canvas.Blocks.size(), 2u);
+  EXPECT_EQ(canvas.Blocks[0].Width, 4);
+  EXPECT_EQ(canvas.Blocks[0].Height, 3);
+  EXPECT_EQ(canvas.Blocks[0].Stride, 16u);
+  EXPECT_EQ(canvas.Positions[0], std::make_pair(0, 0));
+  EXPECT_EQ(canvas.Blocks[1].Width, 3);
+  EXPECT_EQ(canvas.Blocks[1].Height, 2);
+  EXPECT_EQ(canvas.Blocks[1].Stride, 16u);
+  EXPECT_EQ(canvas.Positions[1], std::make_pair(7, 8));
+  EXPECT_EQ(canvas.FirstPixels[1], *map.PixelPointer(1, 1));
+  EXPECT_EQ(canvas.LastPixels[1], *map.PixelPointer(3, 2));
+
+  TGuiByteMapMemory mask(2, 2);
+  mask.Clear(77);
+  TRecordingCanvas greyCanvas;
+  mask.PaintTo(greyCanvas, 1, 1);
+  ASSERT_EQ(greyCanvas.Blocks.size(), 1u);
+  EXPECT_EQ(greyCanvas.FirstPixels[0], (TPixel32{77, 77, 77, 255}));
+}
+
 TEST(ColorToPixel32, SplitsChannelsAndLooksUpSystemColours) {
   EXPECT_EQ(ColorToPixel32(0x003F7FFF), (TPixel32{63, 127, 255, 255}));
   EXPECT_EQ(ColorToPixel32(static_cast<TColor>(0x8000000F)), (TPixel32{0xF0, 0xF0, 0xF0, 255}));  // button face

@@ -109,6 +109,25 @@ TEST(PngSuite, ChunksLandInTheirSlotsAndLists) {
   EXPECT_GE(image.DataChunkList().Count(), 1u);
 }
 
+TEST(PngResources, ThePicturesDecodeToTheirSamplesAndKeepTheirText) {
+  for (const char* name : {"Background.png", "Foreground.png"}) {
+    const TBytes bytes = ReadFile(std::string(QOR_RESOURCES_DIR) + "/" + name);
+    const auto map = Decode(bytes);
+    EXPECT_EQ(map->Width(), 302);
+    EXPECT_EQ(map->Height(), 256);
+    ExpectPixels(*map, DecodeWithLibpng(bytes), name);
+    TPortableNetworkGraphicPixel32 image;
+    TMemoryInputStream stream(bytes);
+    image.LoadFromStream(stream);
+    EXPECT_EQ(image.ColorType(), TPngColorType::TrueColorAlpha);
+    bool software = false;
+    for (std::size_t index = 0; index < image.AdditionalChunkList().Count(); ++index)
+      if (const auto* text = dynamic_cast<const TChunkPngTextChunk*>(&image.AdditionalChunkList().Item(index)))
+        software = software || text->Keyword() == "Software";
+    EXPECT_TRUE(software) << name;
+  }
+}
+
 TEST(PngRoundTrip, EncodedMapsReadBackIdenticallyByBothDecoders) {
   std::mt19937 random(5);
   struct TCase {
