@@ -319,29 +319,32 @@ void TCustomPngAdam7Decoder::DecodeToScanline(TObject* bitmap, std::int32_t bitm
 
 void UnfilterPngRow(std::uint8_t filterType, std::uint8_t* row, const std::uint8_t* previous, std::size_t count,
                     std::size_t pixelBytes) {
-  const auto left = [row, pixelBytes](std::size_t index) -> std::uint8_t {
-    return index >= pixelBytes ? row[index - pixelBytes] : 0;
-  };
-  const auto aboveLeft = [previous, pixelBytes](std::size_t index) -> std::uint8_t {
-    return index >= pixelBytes ? previous[index - pixelBytes] : 0;
+  // The first pixel has no left neighbour (0), the others one pixelBytes back.
+  const std::size_t lead = std::min(pixelBytes, count);
+  const auto add = [row](std::size_t index, int predictor) {
+    row[index] = static_cast<std::uint8_t>(row[index] + predictor);
   };
   switch (filterType & FilterTypeMask) {
-    case 0: return;
+    case 0:
+      return;
     case 1:
-      for (std::size_t index = 0; index < count; ++index) row[index] = static_cast<std::uint8_t>(row[index] + left(index));
+      for (std::size_t index = pixelBytes; index < count; ++index) add(index, row[index - pixelBytes]);
       return;
     case 2:
-      for (std::size_t index = 0; index < count; ++index) row[index] = static_cast<std::uint8_t>(row[index] + previous[index]);
+      for (std::size_t index = 0; index < count; ++index) add(index, previous[index]);
       return;
     case 3:
-      for (std::size_t index = 0; index < count; ++index)
-        row[index] = static_cast<std::uint8_t>(row[index] + ((left(index) + previous[index]) >> 1));
+      for (std::size_t index = 0; index < lead; ++index) add(index, previous[index] >> 1);
+      for (std::size_t index = lead; index < count; ++index)
+        add(index, (row[index - pixelBytes] + previous[index]) >> 1);
       return;
     case 4:
-      for (std::size_t index = 0; index < count; ++index)
-        row[index] = static_cast<std::uint8_t>(row[index] + Paeth(left(index), previous[index], aboveLeft(index)));
+      for (std::size_t index = 0; index < lead; ++index) add(index, previous[index]);  // Paeth(0, above, 0)
+      for (std::size_t index = lead; index < count; ++index)
+        add(index, Paeth(row[index - pixelBytes], previous[index], previous[index - pixelBytes]));
       return;
-    default: throw Exception("Unsupported Filter");
+    default:
+      throw Exception("Unsupported Filter");
   }
 }
 
