@@ -140,33 +140,45 @@ BENCHMARK(BM_DirectFir)->Arg(32)->Arg(64)->Arg(128)->Arg(256)->Arg(1024)->Arg(40
 
 // zita-convolver with its vector option and measured plans, 128-sample
 // quantum and partitions from 128 up; it takes fixed 128-sample periods.
+// Process CPU time counts its worker threads too.
 void BM_ZitaConvolver(benchmark::State& state) {
   const auto irSize = static_cast<std::uint32_t>(state.range(0));
   const auto channels = static_cast<std::uint32_t>(state.range(1));
   std::vector<float> ir = RandomSignal(irSize, 2);
-  Convproc convolver;
-  convolver.set_options(Convproc::OPT_VECTOR_MODE | Convproc::OPT_FFTW_MEASURE);
-  if (convolver.configure(channels, channels, irSize, Quantum, Quantum, Convproc::MAXPART, 0.0f) != 0) {
+  auto convolver = std::make_unique<Convproc>();
+  convolver->set_options(Convproc::OPT_VECTOR_MODE | Convproc::OPT_FFTW_MEASURE);
+  if (convolver->configure(channels, channels, irSize, Quantum, Quantum, Convproc::MAXPART, 0.0f) != 0) {
     state.SkipWithError("zita-convolver refused the configuration");
     return;
   }
   for (std::uint32_t channel = 0; channel < channels; ++channel)
-    convolver.impdata_create(channel, channel, 1, ir.data(), 0, static_cast<std::int32_t>(irSize));
-  if (convolver.start_process(0, SCHED_OTHER) != 0) {
+    convolver->impdata_create(channel, channel, 1, ir.data(), 0, static_cast<std::int32_t>(irSize));
+  if (convolver->start_process(0, SCHED_OTHER) != 0) {
     state.SkipWithError("zita-convolver did not start");
     return;
   }
   const std::vector<float> input = RandomSignal(Quantum, 3);
   for (auto _ : state) {
     for (std::uint32_t channel = 0; channel < channels; ++channel)
-      std::copy(input.begin(), input.end(), convolver.inpdata(channel));
-    convolver.process(false);
-    benchmark::DoNotOptimize(convolver.outdata(0)[0]);
+      std::copy(input.begin(), input.end(), convolver->inpdata(channel));
+    // Back to back is faster than real time: wait for the worker threads, or
+    // zita-convolver counts the periods as late and stops processing.
+    convolver->process(true);
+    benchmark::DoNotOptimize(convolver->outdata(0)[0]);
   }
-  convolver.stop_process();
-  while (!convolver.check_stop()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  convolver.cleanup();
   CountSamples(state, Quantum, static_cast<int>(channels));
+  convolver->stop_process();
+  constexpr int StopPolls = 100;
+  for (int poll = 0; poll < StopPolls; ++poll) {
+    if (convolver->check_stop()) {
+      convolver->cleanup();
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  // A worker that does not come to a stop keeps its instance to the end of
+  // the process: destroying it would wait for the worker forever.
+  convolver.release();
 }
 BENCHMARK(BM_ZitaConvolver)
     ->ArgsProduct({{2048, 16384, 65536}, {1, 2}})
