@@ -172,6 +172,12 @@ void TGuiCustomPixelMap::Assign(const TGuiCustomPixelMap& source) {
   SetOnResize(source.OnResize());
 }
 
+void TGuiCustomPixelMap::Assign(const TGuiBitmap& bitmap) {
+  SetSize(bitmap.Width, bitmap.Height);
+  Draw(bitmap);
+  Changed();
+}
+
 bool TGuiCustomPixelMap::Equals(const TGuiCustomPixelMap& other) const {
   if (&other == this) return true;
   if (Width() != other.Width() || Height() != other.Height() || FDataSize != other.FDataSize) return false;

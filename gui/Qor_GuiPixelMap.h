@@ -75,6 +75,8 @@ class TGuiCustomPixelMap : public TGuiCustomMap {
 
   // Size, header, pixels and both callbacks; no notification.
   void Assign(const TGuiCustomPixelMap& source);
+  // The bitmap's size and pixels, then OnChange.
+  void Assign(const TGuiBitmap& bitmap);
   void AssignTo(TGuiCustomPixelMap& destination) const { destination.Assign(*this); }
   bool Equals(const TGuiCustomPixelMap& other) const;
 

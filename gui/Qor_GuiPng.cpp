@@ -335,6 +335,16 @@ void TPortableNetworkGraphicPixel32::AssignTo(TGuiCustomMap& destination) const 
 
 void TPortableNetworkGraphicPixel32::Assign(const TGuiCustomMap& source) { TPortableNetworkGraphic::Assign(source); }
 
+void WritePng(const TGuiCustomPixelMap& pixelMap, std::ostream& stream, std::span<const TPngText> texts,
+              std::uint8_t compressionLevel) {
+  TPortableNetworkGraphicPixel32 image;
+  image.SetCompressionLevel(compressionLevel);
+  image.Assign(pixelMap);
+  for (const TPngText& text : texts)
+    image.AdditionalChunkList().Add(std::make_unique<TChunkPngTextChunk>(text.Keyword, text.Text));
+  image.SaveToStream(stream);
+}
+
 const TGuiFileFormatClass PortableNetworkGraphicFormat = {
     TPortableNetworkGraphic::CanLoad,
     TPortableNetworkGraphic::CanHandleExtension,

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
+#include <span>
+#include <string>
 #include <string_view>
 
 #include "Qor_GuiFileFormats.h"
@@ -108,6 +110,16 @@ class TPortableNetworkGraphicPixel32 : public TPortableNetworkGraphic {
   // Encodes the pixel map.
   void Assign(const TGuiCustomMap& source) override;
 };
+
+struct TPngText {
+  std::string Keyword;  // at most 80 bytes are kept
+  std::string Text;
+};
+
+// Encodes the map and writes it as a PNG stream with the given text chunks
+// (a "Software" entry, say) at the given compression level.
+void WritePng(const TGuiCustomPixelMap& pixelMap, std::ostream& stream, std::span<const TPngText> texts = {},
+              std::uint8_t compressionLevel = 9);
 
 // The class the file-format registry knows the PNG format by.
 extern const TGuiFileFormatClass PortableNetworkGraphicFormat;

@@ -175,3 +175,16 @@ void TGuiPixelThinLine::DoDrawDraft(TGuiCustomPixelMap& pixelMap) {
              if (x >= 0 && x < width && y >= 0 && y < height) blendAt(x, y);
            });
 }
+
+void DrawAntiAliasedLine(TGuiCustomPixelMap& pixelMap, float xa, float ya, float xb, float yb, TColor color,
+                         std::uint8_t alpha) {
+  TGuiPixelThinLine line;
+  line.SetColor(color);
+  line.SetAlpha(alpha);
+  TGuiLine& shape = line.GeometricShape();
+  shape.SetXA(FixedFromSingle(xa));
+  shape.SetYA(FixedFromSingle(ya));
+  shape.SetXB(FixedFromSingle(xb));
+  shape.SetYB(FixedFromSingle(yb));
+  line.Draw()(pixelMap);
+}

@@ -17,3 +17,7 @@ class TGuiPixelThinLine final : public TCustomGuiPixelSimplePrimitive {
   // Rounded end points, clipped to the map, stepped pixel by pixel.
   void DoDrawDraft(TGuiCustomPixelMap& pixelMap) override;
 };
+
+// One anti-aliased line from (xa, ya) to (xb, yb) in pixel coordinates.
+void DrawAntiAliasedLine(TGuiCustomPixelMap& pixelMap, float xa, float ya, float xb, float yb, TColor color,
+                         std::uint8_t alpha);

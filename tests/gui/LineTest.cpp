@@ -114,6 +114,14 @@ TEST_F(ThinLine, HorizontalLineWeighsItsEnds) {
   EXPECT_NE(*FMap.PixelPointer(4, 5), ColorToPixel32(LineColor));
 }
 
+TEST_F(ThinLine, TheConvenienceCallDrawsTheSameLine) {
+  Draw(1.25, 0.75, 13.875, 9.125, 200);
+  const auto expected = Changed();
+  FMap.Clear(Background);
+  DrawAntiAliasedLine(FMap, 1.25f, 0.75f, 13.875f, 9.125f, LineColor, 200);
+  EXPECT_EQ(Changed(), expected);
+}
+
 TEST_F(ThinLine, EqualSlopesTakeTheShallowCase) {
   // Column-major pairs: (1, 1) and (1, 2) share the start; a row-major walk
   // would start at (0, 1) and (1, 1) with other weights.

@@ -324,6 +324,12 @@ TEST(PixelMapImport, CopiesBitmapsOfTwentyFourAndThirtyTwoBits) {
   map.Draw(TGuiBitmap{2, 1, 32, 8, bgra}, 2, 0);  // the part outside the map is cut
   EXPECT_EQ(*map.PixelPointer(2, 0), (TPixel32{9, 8, 7, 6}));
   EXPECT_EQ(FailureOf([&] { map.Draw(TGuiBitmap{1, 1, 16, 2, bgra}); }), "Error");
+  TGuiPixelMapMemory assigned;
+  TRecorder recorder(assigned);
+  assigned.Assign(TGuiBitmap{2, 1, 32, 8, bgra});
+  EXPECT_EQ(assigned.Width(), 2);
+  EXPECT_EQ(*assigned.PixelPointer(1, 0), (TPixel32{5, 4, 3, 2}));
+  EXPECT_EQ(recorder.Events.back(), "change");
 }
 
 struct TRecordingCanvas : TCanvas {

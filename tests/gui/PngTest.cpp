@@ -176,12 +176,9 @@ TEST(PngRoundTrip, SavesThroughTheFileRegistryAndKeepsTextChunks) {
   loaded.LoadFromFile(path);
   EXPECT_TRUE(loaded.Equals(map));
 
-  TPortableNetworkGraphicPixel32 image;
-  image.Assign(map);
-  image.AdditionalChunkList().Add(std::make_unique<TChunkPngTextChunk>("Software", "Rotaphon"));
-  image.SetCompressionLevel(1);
+  const TPngText texts[] = {{"Software", "Rotaphon"}};
   std::stringstream stream;
-  image.SaveToStream(stream);
+  WritePng(map, stream, texts, 1);
   TPortableNetworkGraphicPixel32 reread;
   reread.LoadFromStream(stream);
   ASSERT_EQ(reread.AdditionalChunkList().Count(), 1u);
