@@ -49,18 +49,19 @@ TChunkName ReadName(std::istream& stream) {
   return name;
 }
 
-// A length that does not fit what is left of the stream (data and CRC) is refused.
+// A chunk whose length, type, data and CRC do not all fit into what is left
+// of the stream is refused.
 std::uint32_t ReadChunkLength(std::istream& stream) {
-  if (RemainingBytes(stream) < 2 * sizeof(std::uint32_t)) throw EPngError(NotValid);
+  constexpr std::uint64_t TypeAndCrc = sizeof(std::uint32_t) + CrcSize;
+  if (RemainingBytes(stream) < sizeof(std::uint32_t) + TypeAndCrc) throw EPngError(NotValid);
   const std::uint32_t length = ReadBigEndian32(stream);
-  if (length > LargestChunkLength || length > RemainingBytes(stream) - sizeof(std::uint32_t)) throw EPngError(NotValid);
+  if (length > LargestChunkLength || length > RemainingBytes(stream) - TypeAndCrc) throw EPngError(NotValid);
   return length;
 }
 
 // The chunk as its class reads it: the 8 header bytes and the data, whose
 // CRC is checked first, so that a damaged chunk reports "CRC Error".
 std::vector<std::uint8_t> ReadChunkImage(std::istream& stream, std::uint32_t length, const TChunkName& name) {
-  if (RemainingBytes(stream) < std::uint64_t{length} + CrcSize) throw EPngError(NotValid);
   std::vector<std::uint8_t> image(ChunkHeaderSize + length);
   StoreBigEndian32(image.data(), length);
   std::memcpy(image.data() + 4, name.data(), name.size());

@@ -230,6 +230,20 @@ TEST(PngDecode, SmallImagesDecodeByTheirRules) {
   }
 }
 
+TEST(PngDecode, MapsOfOtherSizesTakeWhatFits) {
+  const TBytes png = GrayImage().ImageData(GrayRows).End().Bytes();
+  TPortableNetworkGraphicPixel32 image;
+  TMemoryInputStream stream(png);
+  image.LoadFromStream(stream);
+  TGuiPixelMapMemory small(2, 1), large(5, 4);
+  image.DrawToPixelMap(small);
+  image.DrawToPixelMap(large);
+  EXPECT_EQ(*small.PixelPointer(1, 0), (TPixel32{20, 20, 20, 255}));
+  EXPECT_EQ(*large.PixelPointer(2, 1), (TPixel32{60, 60, 60, 255}));
+  EXPECT_EQ(*large.PixelPointer(3, 1), TPixel32{});
+  EXPECT_EQ(*large.PixelPointer(0, 2), TPixel32{});
+}
+
 TEST(PngDecode, TwoDataChunksDecodeLikeTheirConcatenation) {
   const TBytes compressed = Compress(GrayRows);
   const TBytes first(compressed.begin(), compressed.begin() + 5), second(compressed.begin() + 5, compressed.end());
@@ -278,6 +292,8 @@ TEST(PngFailures, EachMalformedStreamReportsItsMessage) {
   truncated.resize(valid.size() - 20);
   TBytes badEnd = valid;
   badEnd.back() ^= 0xFF;
+  TBytes cutEnd = valid;
+  cutEnd.resize(valid.size() - 2);
   const TBytes gamma = BigEndian32(100000);
   const TBytes compressed = Compress(GrayRows);
   const TBytes cutShort(compressed.begin(), compressed.end() - 6);
@@ -301,6 +317,7 @@ TEST(PngFailures, EachMalformedStreamReportsItsMessage) {
       {"changed header byte", changed(8 + 8 + 9), "CRC Error"},
       {"changed data byte", changed(valid.size() - 12 - 6), "CRC Error"},
       {"bad IEND", badEnd, "CRC Error"},
+      {"IEND without its CRC", cutEnd, "Not a valid PNG file"},
       {"two gAMA", GrayImage().Chunk("gAMA", gamma).Chunk("gAMA", gamma).End().Bytes(), "Gamma chunk defined twice!"},
       {"two cHRM", GrayImage().Chunk("cHRM", TBytes(32)).Chunk("cHRM", TBytes(32)).End().Bytes(),
        "Primary chromaticities chunk defined twice!"},
