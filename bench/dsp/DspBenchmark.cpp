@@ -169,15 +169,11 @@ void BM_ZitaConvolver(benchmark::State& state) {
   CountSamples(state, Quantum, static_cast<int>(channels));
   convolver->stop_process();
   constexpr int StopPolls = 100;
-  for (int poll = 0; poll < StopPolls; ++poll) {
-    if (convolver->check_stop()) {
-      convolver->cleanup();
-      return;
-    }
+  for (int poll = 0; poll < StopPolls && !convolver->check_stop(); ++poll)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  // A worker that does not come to a stop keeps its instance to the end of
-  // the process: destroying it would wait for the worker forever.
+  // The instance is kept to the end of the process: zita-convolver's workers
+  // may still touch their levels after reporting them idle, and freeing them
+  // then corrupts the heap.
   convolver.release();
 }
 BENCHMARK(BM_ZitaConvolver)
