@@ -52,6 +52,7 @@ std::unique_ptr<TCustomChunk> Create(const TChunkPngImageHeader* header) {
     return std::make_unique<TChunk>();
 }
 
+// In registration order.
 constexpr TPngChunkClass ChunkClasses[] = {
     {ChunkNameOf("IDAT"), Create<TChunkPngImageData>},
     {ChunkNameOf("PLTE"), Create<TChunkPngPalette>},
@@ -401,8 +402,6 @@ void TChunkPngInternationalTextChunk::WriteData(std::vector<std::uint8_t>&) cons
 }
 
 // --- registry and list
-
-std::span<const TPngChunkClass> PngChunkClasses() { return ChunkClasses; }
 
 const TPngChunkClass* FindPngChunkClass(const TChunkName& name) {
   for (const TPngChunkClass& chunkClass : ChunkClasses)

@@ -397,12 +397,11 @@ class TUnknownPngChunk final : public TUnknownChunk {
   TUnknownPngChunk() : TUnknownChunk(PngChunkFlags) {}
 };
 
-// The registered chunk classes, in registration order.
+// A registered chunk class: its type code and a factory.
 struct TPngChunkClass {
   TChunkName Name;
   std::unique_ptr<TCustomChunk> (*Create)(const TChunkPngImageHeader* header);
 };
-std::span<const TPngChunkClass> PngChunkClasses();
 // Compares the 4-byte type codes byte for byte; null when none matches.
 const TPngChunkClass* FindPngChunkClass(const TChunkName& name);
 

@@ -1,0 +1,58 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The phase rotator's editor: a dial whose needle shows parameter 0
+// ("Phase", degrees) and turns when the user drags vertically.
+#pragma once
+
+#include <atomic>
+#include <memory>
+
+#include "Qor_Form.h"
+#include "Qor_GuiFixedPoint.h"
+#include "Qor_GuiPixelMap.h"
+#include "Qor_GuiVectorPixelLine.h"
+
+class TVSTModuleWithPrograms;
+
+class TFmSorvantaPhase : public TForm {
+ public:
+  // Owner is the module whose parameter 0 the dial shows; any other owner
+  // leaves the dial on its own.
+  explicit TFmSorvantaPhase(TObject* Owner);
+  ~TFmSorvantaPhase() override;
+
+  // Degrees in [0, 360); writing wraps the value into that range, moves the
+  // needle and writes the module's parameter 0 with an automation notice.
+  float PhasePosition() const { return FPhasePos.load(); }
+  void SetPhasePosition(float Value);
+
+  // Brings the needle to the module's parameter 0. Safe from any thread:
+  // it stores the angle and invalidates, the GUI thread paints later.
+  void UpdatePhaseDial();
+
+ protected:
+  virtual void PhasePositionChanged();
+
+ private:
+  void FormCreate(TObject* Sender);
+  void FormDestroy(TObject* Sender);
+  void FormShow(TObject* Sender);
+  void FormPaint(TObject* Sender);
+  void FormMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, std::int32_t X, std::int32_t Y);
+  void FormMouseMove(TObject* Sender, TShiftState Shift, std::int32_t X, std::int32_t Y);
+
+  void LoadImage(TGuiCustomPixelMap& Map, const char* ResourceName);
+  void ComposePicture();
+  bool ClickedOnLink() const;
+
+  TVSTModuleWithPrograms* FModule;
+  std::unique_ptr<TGuiCustomPixelMap> FBuffer;
+  std::unique_ptr<TGuiCustomPixelMap> FBackground;
+  std::unique_ptr<TGuiCustomPixelMap> FForeground;
+  std::unique_ptr<TGuiPixelThinLine> FThinLine;
+  TFixed24Dot8Point FCenterX;
+  TFixed24Dot8Point FCenterY;
+  // Both change on the thread that changes the parameter, and are read when painting.
+  std::atomic<bool> FGuiChanged = false;
+  std::atomic<float> FPhasePos = 0.0f;
+  TPoint FMousePos;
+};
