@@ -164,12 +164,15 @@ TEST(StreamInfinity, IsNotFiltered) {
 // mode must be what it was once the call returns.
 TEST(StreamFloatingPointMode, TheHostsModeIsRestoredAfterEveryBlock) {
   constexpr unsigned kRoundTowardZero = 0x6000;
-  const unsigned HostMode = _mm_getcsr();
+  // The sticky exception flags record what any arithmetic did; the control bits count.
+  constexpr unsigned kExceptionFlags = 0x3F;
+  const unsigned HostMode = _mm_getcsr() & ~kExceptionFlags;
   TPhaseEffect Effect(kStereoBuild);
+  const TChannels Input = StereoSignal(kBlock);
   for (const unsigned Mode : {HostMode, HostMode | kRoundTowardZero}) {
     _mm_setcsr(Mode);
-    Effect.Process(StereoSignal(kBlock), kBlock);
-    const unsigned After = _mm_getcsr();
+    Effect.Process(Input, kBlock);
+    const unsigned After = _mm_getcsr() & ~kExceptionFlags;
     _mm_setcsr(HostMode);
     EXPECT_EQ(After, Mode);
   }

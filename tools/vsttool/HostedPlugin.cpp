@@ -1,0 +1,68 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "HostedPlugin.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace {
+
+using namespace QorHost;
+
+// A tail size of 1 means "no tail" in VST 2.4; 0 means the plug-in does not say.
+constexpr intptr_t kNoTail = 1;
+
+}  // namespace
+
+HostedPlugin::HostedPlugin(const std::string& Path, int Instances, float SampleRate, int32_t BlockSize,
+                           std::span<const ParameterSetting> Settings)
+    : FLibrary(Path) {
+  for (int Index = 0; Index < Instances; ++Index) {
+    auto& Plugin = *FInstances.emplace_back(std::make_unique<PluginInstance>(FLibrary, FHost));
+    Plugin.Open();
+    Plugin.SetSampleRate(SampleRate);
+    Plugin.SetBlockSize(BlockSize);
+    ApplyParameterSettings(Plugin, Settings);
+    Plugin.MainsChanged(true);
+    Plugin.Dispatch(effStartProcess);
+  }
+  FHost.Clear();
+}
+
+HostedPlugin::~HostedPlugin() {
+  for (auto& Plugin : FInstances) {
+    Plugin->Dispatch(effStopProcess);
+    Plugin->MainsChanged(false);
+  }
+}
+
+int32_t HostedPlugin::Tail() {
+  const intptr_t Tail = FInstances.front()->Dispatch(effGetTailSize);
+  return Tail > kNoTail ? static_cast<int32_t>(Tail) : 0;
+}
+
+std::string HostedPlugin::Name() {
+  const std::string Name = FInstances.front()->EffectName();
+  return Name.empty() ? std::filesystem::path(FLibrary.Path()).stem().string() : Name;
+}
+
+std::string HostedPlugin::ParameterSummary() {
+  PluginInstance& Plugin = *FInstances.front();
+  std::string Summary;
+  for (int32_t Index = 0; Index < Plugin.Effect()->numParams; ++Index)
+    Summary += (Summary.empty() ? "" : ", ") + Plugin.ParameterName(Index) + " = " + Plugin.ParameterDisplay(Index) +
+               Plugin.ParameterLabel(Index);
+  return Summary;
+}
+
+void HostedPlugin::Process(int Instance, float** Inputs, float** Outputs, int32_t Frames) {
+  AEffect& Record = Effect(Instance);
+  if (Record.flags & effFlagsCanReplacing) {
+    Record.processReplacing(&Record, Inputs, Outputs, Frames);
+  } else {
+    // Only the accumulating entry: it adds to silence.
+    for (int32_t Channel = 0; Channel < Record.numOutputs; ++Channel) std::fill_n(Outputs[Channel], Frames, 0.0f);
+    Record.process(&Record, Inputs, Outputs, Frames);
+  }
+  // The requests the plug-in made are not needed; a long render must not pile them up.
+  FHost.Clear();
+}

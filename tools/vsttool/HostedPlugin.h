@@ -1,0 +1,44 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A plug-in as an offline host runs it: instances opened at a sample rate and
+// block size with the command line's parameter settings, resumed, processing
+// blocks through whichever process entry the plug-in offers.
+#pragma once
+
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "ParameterOptions.h"
+#include "Qor_PluginInstance.h"
+
+class HostedPlugin {
+ public:
+  // Raises QorHost::PluginError, or std::invalid_argument for a bad setting.
+  HostedPlugin(const std::string& Path, int Instances, float SampleRate, int32_t BlockSize,
+               std::span<const ParameterSetting> Settings);
+  // Stops, suspends and closes every instance.
+  ~HostedPlugin();
+  HostedPlugin(const HostedPlugin&) = delete;
+  HostedPlugin& operator=(const HostedPlugin&) = delete;
+
+  int32_t Inputs() const { return Effect(0).numInputs; }
+  int32_t Outputs() const { return Effect(0).numOutputs; }
+  // The delay the plug-in reports once it has been set up.
+  int32_t Delay() const { return Effect(0).initialDelay; }
+  // Samples it keeps sounding after its input ends (0 when it reports none).
+  int32_t Tail();
+  std::string Name();
+  // What the plug-in shows for every parameter: "Phase = 90°, Suppress Ringing = Off".
+  std::string ParameterSummary();
+
+  // One block of Frames samples through an instance; Outputs are replaced.
+  void Process(int Instance, float** Inputs, float** Outputs, int32_t Frames);
+
+ private:
+  QorHost::AEffect& Effect(int Instance) const { return *FInstances[static_cast<std::size_t>(Instance)]->Effect(); }
+
+  QorHost::PluginLibrary FLibrary;
+  QorHost::RecordingHost FHost;
+  std::vector<std::unique_ptr<QorHost::PluginInstance>> FInstances;
+};

@@ -1,0 +1,164 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// vsttool response PLUGIN.so [options] --csv FILE --png FILE: measures a
+// plug-in's impulse response and writes its magnitude, phase and group delay
+// against frequency as a table and as a plot. A unit impulse goes into every
+// input; the first output is measured. Phase and group delay have the
+// plug-in's reported delay removed.
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <ostream>
+#include <stdexcept>
+
+#include "Command.h"
+#include "HostedPlugin.h"
+#include "PendingFile.h"
+#include "ResponseMeasurement.h"
+#include "ResponsePlot.h"
+
+namespace {
+
+constexpr double kDefaultRate = 44100.0;
+constexpr double kLowestRate = 8000.0, kHighestRate = 768000.0;
+constexpr int32_t kDefaultLength = 1 << 16;
+constexpr int32_t kLongestLength = 1 << 24;
+constexpr int32_t kBlock = 512;
+constexpr double kLowestFrequency = 10.0;
+constexpr int kPointsPerOctave = 48;
+// The frequencies the summary shows.
+constexpr double kSummaryFrequencies[] = {20, 50, 100, 200, 500, 1000, 2000, 5000, 10000, 20000};
+constexpr double kDelayFrequency = 1000.0;
+
+struct ResponseOptions {
+  std::string Plugin;
+  std::vector<ParameterSetting> Settings;
+  double Rate = kDefaultRate;
+  int32_t Length = kDefaultLength;
+  std::string Csv, Png;
+};
+
+template <typename Number>
+Number ParseNumber(const std::string& Option, const std::string& Text, Number Lowest, Number Highest) {
+  Number Value{};
+  const auto [End, Error] = std::from_chars(Text.data(), Text.data() + Text.size(), Value);
+  if (Error != std::errc() || End != Text.data() + Text.size() || !(Value >= Lowest && Value <= Highest))
+    throw std::invalid_argument(Option + " needs a number from " + std::to_string(Lowest) + " to " +
+                                std::to_string(Highest) + ", got '" + Text + "'");
+  return Value;
+}
+
+ResponseOptions ParseOptions(std::span<const std::string> Arguments) {
+  ResponseOptions Options;
+  std::vector<std::string> Rest;
+  Options.Settings = TakeParameterSettings(Arguments, Rest);
+  std::vector<std::string> Plugins;
+  for (std::size_t Index = 0; Index < Rest.size(); ++Index) {
+    const std::string& Argument = Rest[Index];
+    const auto Value = [&]() -> const std::string& {
+      if (++Index == Rest.size()) throw std::invalid_argument(Argument + " needs a value");
+      return Rest[Index];
+    };
+    if (Argument == "--rate")
+      Options.Rate = ParseNumber(Argument, Value(), kLowestRate, kHighestRate);
+    else if (Argument == "--length")
+      Options.Length = ParseNumber(Argument, Value(), kBlock, kLongestLength);
+    else if (Argument == "--csv")
+      Options.Csv = Value();
+    else if (Argument == "--png")
+      Options.Png = Value();
+    else if (Argument.starts_with("--"))
+      throw std::invalid_argument("unknown option " + Argument);
+    else
+      Plugins.push_back(Argument);
+  }
+  if (Plugins.size() != 1) throw std::invalid_argument("expected one PLUGIN.so");
+  if (Options.Csv.empty() && Options.Png.empty()) throw std::invalid_argument("nothing to write: give --csv or --png");
+  Options.Plugin = Plugins[0];
+  return Options;
+}
+
+// Writes through a pending file, so that a failure leaves no partial output.
+template <typename Writer>
+void WriteFile(const std::string& Path, Writer&& Write) {
+  PendingFile Pending(Path);
+  {
+    std::ofstream Stream(Pending.TemporaryPath(), std::ios::binary);
+    if (!Stream) throw std::runtime_error("cannot write " + Path);
+    Write(Stream);
+    Stream.flush();
+    if (!Stream) throw std::runtime_error("cannot write " + Path);
+  }
+  Pending.Commit();
+}
+
+void WriteCsv(std::ostream& Stream, const std::vector<ResponsePoint>& Points) {
+  Stream << "frequency_hz,magnitude_db,phase_degrees,group_delay_samples\n";
+  char Line[128];
+  for (const ResponsePoint& Point : Points) {
+    std::snprintf(Line, sizeof(Line), "%.4f,%.6f,%.4f,%.4f\n", Point.Frequency, Point.MagnitudeDb, Point.PhaseDegrees,
+                  Point.GroupDelaySamples);
+    Stream << Line;
+  }
+}
+
+void PrintSummary(std::ostream& Out, const ImpulseResponse& Response) {
+  char Line[160];
+  const double Milliseconds = 1000.0 * Response.ReportedDelay / Response.SampleRate;
+  std::snprintf(Line, sizeof(Line), "Reported delay:  %d samples (%.2f ms at %g Hz)\n", Response.ReportedDelay,
+                Milliseconds, Response.SampleRate);
+  Out << Line;
+  const ResponsePoint AtDelayFrequency = EvaluateResponse(Response, kDelayFrequency);
+  std::snprintf(Line, sizeof(Line), "Measured delay:  %.2f samples (group delay at %g Hz)\n",
+                Response.ReportedDelay + AtDelayFrequency.GroupDelaySamples, kDelayFrequency);
+  Out << Line << "   frequency   magnitude       phase   group delay\n";
+  for (const double Frequency : kSummaryFrequencies) {
+    if (Frequency >= Response.SampleRate / 2) break;
+    const ResponsePoint Point = EvaluateResponse(Response, Frequency);
+    std::snprintf(Line, sizeof(Line), "%9g Hz %+9.3f dB %+10.2f\xC2\xB0 %+9.2f samples\n", Frequency, Point.MagnitudeDb,
+                  Point.PhaseDegrees, Point.GroupDelaySamples);
+    Out << Line;
+  }
+}
+
+int RunResponse(std::span<const std::string> Arguments, std::ostream& Out, std::ostream& Err) {
+  ResponseOptions Options;
+  try {
+    Options = ParseOptions(Arguments);
+  } catch (const std::invalid_argument& Error) {
+    Err << "vsttool response: " << Error.what() << "\n";
+    return kExitUsage;
+  }
+  try {
+    HostedPlugin Plugin(Options.Plugin, 1, static_cast<float>(Options.Rate), kBlock, Options.Settings);
+    const ImpulseResponse Response = MeasureImpulseResponse(Plugin, Options.Rate, Options.Length, kBlock);
+    std::vector<ResponsePoint> Points;
+    for (const double Frequency : LogFrequencies(kLowestFrequency, Options.Rate, kPointsPerOctave))
+      Points.push_back(EvaluateResponse(Response, Frequency));
+
+    if (!Options.Csv.empty()) WriteFile(Options.Csv, [&](std::ostream& Stream) { WriteCsv(Stream, Points); });
+    if (!Options.Png.empty()) {
+      char Subtitle[96];
+      std::snprintf(Subtitle, sizeof(Subtitle), "%g Hz, reported delay %d samples", Options.Rate, Response.ReportedDelay);
+      const PlotCaption Caption{Plugin.Name() + " - " + Plugin.ParameterSummary(), Subtitle};
+      WriteFile(Options.Png, [&](std::ostream& Stream) { WriteResponsePlot(Points, Options.Rate, Caption, Stream); });
+    }
+    PrintSummary(Out, Response);
+    return kExitSuccess;
+  } catch (const std::invalid_argument& Error) {
+    Err << "vsttool response: " << Error.what() << "\n";
+    return kExitUsage;
+  } catch (const std::exception& Error) {
+    Err << "vsttool response: " << Error.what() << "\n";
+    return kExitFailure;
+  }
+}
+
+const ToolCommandRegistrar kResponse(
+    {"response",
+     "PLUGIN.so [--set NAME=VALUE] [--set-text NAME=TEXT]... [--rate HZ] [--length SAMPLES] [--csv FILE] [--png FILE]",
+     "measure the frequency response (impulse into every input, first output): magnitude, phase and group delay "
+     "with the reported delay removed, as a table and a plot",
+     &RunResponse});
+
+}  // namespace
