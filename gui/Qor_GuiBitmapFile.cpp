@@ -96,6 +96,8 @@ void TBitmapFileReader::Expect(std::uint16_t bitCount) const {
 }
 
 void TBitmapFileReader::ReadRows(const std::function<void(std::int32_t, const std::uint8_t*)>& store) {
+  // Without rows, the width alone justifies no row buffer.
+  if (FRowCount == 0) return;
   FStream.seekg(FPixelStart);
   std::vector<std::uint8_t> row(RowStride());
   for (std::int32_t index = 0; index < FRowCount; ++index) {

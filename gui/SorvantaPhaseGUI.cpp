@@ -1,0 +1,197 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "SorvantaPhaseGUI.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "Qor_GuiStreams.h"
+#include "Qor_GuiTypes.h"
+#include "Qor_OpenDocument.h"
+#include "Qor_Resources.h"
+#include "Qor_VSTModuleWithPrograms.h"
+#include "SorvantaPhaseBuild.h"
+
+#ifndef SORVANTA_PHASE_WEB_ADDRESS
+#error "The build names the maker's web page in SORVANTA_PHASE_WEB_ADDRESS"
+#endif
+
+namespace {
+
+constexpr int32_t kPhaseParameter = 0;
+constexpr std::int32_t kClientWidth = 302;
+constexpr std::int32_t kClientHeight = 256;
+// Where the form was designed; the host's window places it at (0, 0).
+constexpr std::int32_t kDesignLeft = 299;
+constexpr std::int32_t kDesignTop = 51;
+constexpr const char* kCaption = "Rotaphon";
+
+// The dial's centre is half of (width - 9, height - 13): (146.5, 121.5).
+constexpr std::int32_t kCenterInsetX = 9;
+constexpr std::int32_t kCenterInsetY = 13;
+
+constexpr float kFullTurn = 360.0f;
+constexpr float kDegreesPerPixel = 0.8f;
+constexpr float kFineDegreesPerPixel = 0.2f;
+
+// The needle: five anti-aliased strokes, fanned 0.4 degree apart, the outer
+// ones shorter at both ends and fainter.
+constexpr TColor kNeedleColor = 0x003F7FFF;
+constexpr int kOuterStroke = 2;
+constexpr float kStrokeSpread = 0.4f;
+constexpr float kStrokeTaper = 0.5f;
+constexpr float kInnerRadius = 69.0f;
+constexpr float kOuterRadius = 87.0f;
+constexpr int kStrongestAlpha = 255;
+constexpr int kAlphaStep = 63;
+constexpr int kAlphaLevels = 256;
+constexpr float kDegreesToRadians = std::numbers::pi_v<float> / 180.0f;
+
+// The lettering of the foreground: one inside the dial window, one below it.
+constexpr TRect kLinkAreas[] = {{113, 136, 186, 155}, {126, 232, 172, 242}};
+
+// Every byte 0xFF.
+constexpr TPixel32 kOpaqueWhite{0xFF, 0xFF, 0xFF, 0xFF};
+
+// (255 - 63 i) mod 256: the strokes left of the centre one come out faintest.
+std::uint8_t StrokeAlpha(int Stroke) {
+  const int alpha = (kStrongestAlpha - kAlphaStep * Stroke) % kAlphaLevels;
+  return static_cast<std::uint8_t>(alpha < 0 ? alpha + kAlphaLevels : alpha);
+}
+
+// Angles compare as plain floats; a comparison with a NaN counts as equal.
+bool AnglesDiffer(float Left, float Right) { return Left < Right || Left > Right; }
+
+bool Contains(const TRect& Area, TPoint Point) {
+  return Point.X >= Area.Left && Point.X < Area.Right && Point.Y >= Area.Top && Point.Y < Area.Bottom;
+}
+
+}  // namespace
+
+TFmSorvantaPhase::TFmSorvantaPhase(TObject* Owner)
+    : TForm(Owner), FModule(dynamic_cast<TVSTModuleWithPrograms*>(Owner)) {
+  SetBorderStyle(TFormBorderStyle::bsNone);
+  SetCaption(kCaption);
+  SetBounds(kDesignLeft, kDesignTop, kClientWidth, kClientHeight);
+  OnCreate = {this, &TFmSorvantaPhase::FormCreate};
+  OnDestroy = {this, &TFmSorvantaPhase::FormDestroy};
+  OnMouseDown = {this, &TFmSorvantaPhase::FormMouseDown};
+  OnMouseMove = {this, &TFmSorvantaPhase::FormMouseMove};
+  OnPaint = {this, &TFmSorvantaPhase::FormPaint};
+  OnShow = {this, &TFmSorvantaPhase::FormShow};
+}
+
+TFmSorvantaPhase::~TFmSorvantaPhase() = default;
+
+// The window paints its whole client area and the platform's form erases no
+// background, so nothing needs marking opaque here.
+void TFmSorvantaPhase::FormCreate(TObject*) {
+  FBuffer = std::make_unique<TGuiPixelMapMemory>();
+  FBackground = std::make_unique<TGuiPixelMapMemory>();
+  FForeground = std::make_unique<TGuiPixelMapMemory>();
+  FThinLine = std::make_unique<TGuiPixelThinLine>();
+  // A missing or broken image ends the creation here: the maps not loaded
+  // stay empty and the editor shows what it has.
+  LoadImage(*FBackground, "Background");
+  LoadImage(*FForeground, "Foreground");
+  FBuffer->SetSize(FBackground->Width(), FBackground->Height());
+  FCenterX = FixedMul(FixedFromInteger(Width() - kCenterInsetX), FixedHalf);
+  FCenterY = FixedMul(FixedFromInteger(Height() - kCenterInsetY), FixedHalf);
+  FGuiChanged.store(true);
+}
+
+void TFmSorvantaPhase::LoadImage(TGuiCustomPixelMap& Map, const char* ResourceName) {
+  TMemoryInputStream stream(ModuleResources().Get(ResourceName, "PNG"));
+  Map.LoadFromStream(stream);
+}
+
+void TFmSorvantaPhase::FormDestroy(TObject*) {
+  // reset() clears each field before its object goes.
+  FBuffer.reset();
+  FBackground.reset();
+  FForeground.reset();
+  FThinLine.reset();
+}
+
+void TFmSorvantaPhase::FormShow(TObject*) { UpdatePhaseDial(); }
+
+void TFmSorvantaPhase::FormPaint(TObject*) {
+  // An expose without a change shows the kept picture again.
+  if (FGuiChanged.exchange(false)) ComposePicture();
+  if (FBuffer) FBuffer->PaintTo(Canvas());
+}
+
+void TFmSorvantaPhase::ComposePicture() {
+  if (!FBuffer || !FBackground || !FForeground || !FThinLine) return;
+  FBuffer->Clear(kOpaqueWhite);
+  FBuffer->DrawTransparent(*FBackground);
+  FThinLine->SetColor(kNeedleColor);
+  const float phase = FPhasePos.load();
+  TGuiLine& line = FThinLine->GeometricShape();
+  for (int stroke = -kOuterStroke; stroke <= kOuterStroke; ++stroke) {
+    FThinLine->SetAlpha(StrokeAlpha(stroke));
+    const float angle = (phase - kStrokeSpread * static_cast<float>(stroke)) * kDegreesToRadians;
+    const float sine = std::sin(angle);
+    const float cosine = std::cos(angle);
+    const float taper = (kStrokeTaper * static_cast<float>(stroke)) * (kStrokeTaper * static_cast<float>(stroke));
+    const float inner = kInnerRadius + taper;
+    const float outer = kOuterRadius - taper;
+    line.SetXA(FixedAdd(FCenterX, FixedFromSingle(inner * sine)));
+    line.SetXB(FixedAdd(FCenterX, FixedFromSingle(outer * sine)));
+    line.SetYA(FixedAdd(FCenterY, FixedFromSingle(-inner * cosine)));
+    line.SetYB(FixedAdd(FCenterY, FixedFromSingle(-outer * cosine)));
+    FThinLine->Draw()(*FBuffer);
+  }
+  FBuffer->DrawTransparent(*FForeground);
+}
+
+void TFmSorvantaPhase::FormMouseDown(TObject*, TMouseButton, TShiftState Shift, std::int32_t, std::int32_t) {
+  if (kBuildVariant.HasWebLink && ClickedOnLink()) {
+    OpenDocument(SORVANTA_PHASE_WEB_ADDRESS);
+    return;
+  }
+  if ((Shift & ssCtrl) && (Shift & ssRight)) SetPhasePosition(0.0f);
+}
+
+// Where the pointer is now, not where the event says.
+bool TFmSorvantaPhase::ClickedOnLink() const {
+  const TPoint point = ScreenToClient(CursorPos());
+  for (const TRect& area : kLinkAreas)
+    if (Contains(area, point)) return true;
+  return false;
+}
+
+void TFmSorvantaPhase::FormMouseMove(TObject*, TShiftState Shift, std::int32_t X, std::int32_t Y) {
+  if (Shift & ssLeft) {
+    const auto upwards = static_cast<float>(FMousePos.Y - Y);
+    const float step = (Shift & ssShift) ? kFineDegreesPerPixel : kDegreesPerPixel;
+    SetPhasePosition(FPhasePos.load() + upwards * step);
+  }
+  FMousePos = {X, Y};
+}
+
+void TFmSorvantaPhase::SetPhasePosition(float Value) {
+  // Not a number or infinite: no angle at all. The remainder instead of
+  // repeated steps of 360 also ends for huge values.
+  if (!std::isfinite(Value)) return;
+  Value = std::fmod(Value, kFullTurn);
+  if (Value < 0.0f) Value += kFullTurn;
+  // A tiny negative angle rounds up to a full turn.
+  if (Value >= kFullTurn) Value -= kFullTurn;
+  if (!AnglesDiffer(Value, FPhasePos.load())) return;
+  FPhasePos.store(Value);
+  PhasePositionChanged();
+}
+
+void TFmSorvantaPhase::PhasePositionChanged() {
+  const float phase = FPhasePos.load();
+  if (FModule && AnglesDiffer(FModule->Parameter(kPhaseParameter), phase))
+    FModule->SetParameterAutomated(kPhaseParameter, phase);
+  FGuiChanged.store(true);
+  Invalidate();
+}
+
+void TFmSorvantaPhase::UpdatePhaseDial() {
+  if (!FModule) return;
+  const float parameter = FModule->Parameter(kPhaseParameter);
+  if (AnglesDiffer(parameter, FPhasePos.load())) SetPhasePosition(parameter);
+}
