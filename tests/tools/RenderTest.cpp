@@ -1,0 +1,170 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// vsttool render, run as a separate program on the built plug-ins.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <numbers>
+
+#include "PendingFile.h"
+#include "ToolFixture.h"
+
+namespace {
+
+constexpr int kRate = 44100;
+constexpr int kFrames = 20000;
+constexpr int kDelay = 1152;
+constexpr double kFrequency = 441.0;
+constexpr double kAmplitude = 0.5;
+// Away from the file's ends, where the filter has no signal on one side.
+constexpr int kSettled = 3000;
+
+double Sine(int Frame, int Channel, double PhaseDegrees = 0.0) {
+  const double Frequency = kFrequency * (Channel + 1);
+  return kAmplitude * std::sin(2.0 * std::numbers::pi * Frequency * Frame / kRate + PhaseDegrees * std::numbers::pi / 180.0);
+}
+
+TAudio SineFile(int Channels) {
+  TAudio Audio{Channels, kRate, std::vector<float>(static_cast<std::size_t>(kFrames * Channels))};
+  for (int Frame = 0; Frame < kFrames; ++Frame)
+    for (int Channel = 0; Channel < Channels; ++Channel)
+      Audio.Samples[static_cast<std::size_t>(Frame * Channels + Channel)] = static_cast<float>(Sine(Frame, Channel));
+  return Audio;
+}
+
+// Largest distance of a channel from the input's sine of that channel, turned by the angle.
+double RotationError(const TAudio& Audio, int Channel, int SourceChannel, double PhaseDegrees, int Shift = 0) {
+  double Largest = 0.0;
+  for (int Frame = kSettled; Frame < Audio.Frames() - kSettled; ++Frame)
+    Largest = std::max(Largest, std::abs(Audio.At(Frame, Channel) - Sine(Frame - Shift, SourceChannel, PhaseDegrees)));
+  return Largest;
+}
+
+constexpr double kFloatTolerance = 1e-4;
+
+class Render : public TToolFixture {};
+
+TEST_F(Render, RotatesAStereoFileWithTheDelayCompensated) {
+  WriteAudio(Path("in.wav"), SineFile(2), SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+  const TProcessResult Result = Tool({"render", kStereoPlugin, Path("in.wav"), Path("out.wav"), "--set-text", "Phase=90"});
+  ASSERT_EQ(Result.ExitCode, 0) << Result.Output;
+  const TAudio Output = ReadAudio(Path("out.wav"));
+  EXPECT_EQ(Output.Channels, 2);
+  EXPECT_EQ(Output.Frames(), kFrames);
+  EXPECT_EQ(Output.SampleRate, kRate);
+  for (int Channel = 0; Channel < 2; ++Channel) EXPECT_LT(RotationError(Output, Channel, Channel, 90.0), kFloatTolerance);
+  EXPECT_EQ(FilesIn(Directory()), (std::set<std::string>{"in.wav", "out.wav"}));
+}
+
+TEST_F(Render, WithoutCompensationKeepsTheReportedDelay) {
+  WriteAudio(Path("in.wav"), SineFile(1), SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+  const TProcessResult Result =
+      Tool({"render", kMonoPlugin, Path("in.wav"), Path("out.wav"), "--no-delay-compensation", "--block", "100"});
+  ASSERT_EQ(Result.ExitCode, 0) << Result.Output;
+  const TAudio Output = ReadAudio(Path("out.wav"));
+  EXPECT_EQ(Output.Frames(), kFrames);
+  EXPECT_LT(RotationError(Output, 0, 0, 45.0, kDelay), kFloatTolerance);
+}
+
+// A mono file feeds both inputs of the stereo build.
+TEST_F(Render, AMonoFileFeedsEveryInput) {
+  WriteAudio(Path("in.wav"), SineFile(1), SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+  const TProcessResult Result = Tool({"render", kStereoPlugin, Path("in.wav"), Path("out.wav")});
+  ASSERT_EQ(Result.ExitCode, 0) << Result.Output;
+  const TAudio Output = ReadAudio(Path("out.wav"));
+  ASSERT_EQ(Output.Channels, 2);
+  for (int Channel = 0; Channel < 2; ++Channel) EXPECT_LT(RotationError(Output, Channel, 0, 45.0), kFloatTolerance);
+}
+
+// A stereo file through the mono build runs each channel through its own instance.
+TEST_F(Render, AStereoFileThroughAMonoPluginRunsDualMono) {
+  WriteAudio(Path("in.wav"), SineFile(2), SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+  const TProcessResult Result = Tool({"render", kMonoPlugin, Path("in.wav"), Path("out.wav"), "--set-text", "Phase=180"});
+  ASSERT_EQ(Result.ExitCode, 0) << Result.Output;
+  const TAudio Output = ReadAudio(Path("out.wav"));
+  ASSERT_EQ(Output.Channels, 2);
+  for (int Channel = 0; Channel < 2; ++Channel) EXPECT_LT(RotationError(Output, Channel, Channel, 180.0), kFloatTolerance);
+}
+
+TEST_F(Render, KeepsTheInputsFormatOrWritesTheOneAskedFor) {
+  WriteAudio(Path("in.wav"), SineFile(2), SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+  ASSERT_EQ(Tool({"render", kStereoPlugin, Path("in.wav"), Path("same.wav")}).ExitCode, 0);
+  EXPECT_EQ(ReadAudio(Path("same.wav")).Format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+  ASSERT_EQ(Tool({"render", kStereoPlugin, Path("in.wav"), Path("out.flac"), "--format", "flac"}).ExitCode, 0);
+  EXPECT_EQ(ReadAudio(Path("out.flac")).Format & SF_FORMAT_TYPEMASK, SF_FORMAT_FLAC);
+  ASSERT_EQ(Tool({"render", kStereoPlugin, Path("in.wav"), Path("out.aiff"), "--format", "aiff", "--encoding", "float"}).ExitCode, 0);
+  EXPECT_EQ(ReadAudio(Path("out.aiff")).Format, SF_FORMAT_AIFF | SF_FORMAT_FLOAT);
+}
+
+// Integer encodings saturate rather than wrap round, and say so.
+TEST_F(Render, WarnsWhenAnIntegerEncodingClips) {
+  TAudio Loud = SineFile(1);
+  for (float& Sample : Loud.Samples) Sample *= 1.9f;
+  WriteAudio(Path("in.wav"), Loud, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+  const TProcessResult Result =
+      Tool({"render", kMonoPlugin, Path("in.wav"), Path("out.wav"), "--set-text", "Phase=90", "--encoding", "pcm16"});
+  ASSERT_EQ(Result.ExitCode, 0) << Result.Output;
+  EXPECT_NE(Result.Output.find("clipped"), std::string::npos) << Result.Output;
+  for (const float Sample : ReadAudio(Path("out.wav")).Samples) ASSERT_LE(std::abs(Sample), 1.0f);
+}
+
+struct FailureCase {
+  const char* Name;
+  std::vector<std::string> Arguments;  // after "render"; IN and OUT stand for the fixture's files
+  int ExitCode;
+  const char* Message;
+};
+
+class RenderFailure : public TToolFixture, public testing::WithParamInterface<FailureCase> {};
+
+TEST_P(RenderFailure, ExplainsAndLeavesNoOutput) {
+  WriteAudio(Path("in.wav"), SineFile(2), SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+  WriteAudio(Path("three.wav"), TAudio{3, kRate, std::vector<float>(300)}, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+  std::ofstream(Path("text.wav")) << "not audio";
+  std::vector<std::string> Arguments{"render"};
+  for (const std::string& Argument : GetParam().Arguments)
+    Arguments.push_back(Argument == "IN" ? Path("in.wav") : Argument == "OUT" ? Path("out.wav") : Argument.starts_with("@") ? Path(Argument.substr(1)) : Argument);
+  const TProcessResult Result = Tool(Arguments);
+  EXPECT_EQ(Result.ExitCode, GetParam().ExitCode) << Result.Output;
+  EXPECT_NE(Result.Output.find(GetParam().Message), std::string::npos) << Result.Output;
+  EXPECT_EQ(FilesIn(Directory()), (std::set<std::string>{"in.wav", "three.wav", "text.wav"}));
+}
+
+const FailureCase kFailures[] = {
+    {"MissingInput", {kStereoPlugin, "@missing.wav", "OUT"}, 1, "cannot read"},
+    {"InputThatIsNoAudio", {kStereoPlugin, "@text.wav", "OUT"}, 1, "cannot read"},
+    {"UnwritableOutput", {kStereoPlugin, "IN", "@no/such/folder/out.wav"}, 1, "cannot write"},
+    {"NoPlugin", {"@missing.so", "IN", "OUT"}, 1, "missing.so"},
+    {"UnknownParameter", {kStereoPlugin, "IN", "OUT", "--set", "Colour=0.5"}, 2, "no parameter named 'Colour'"},
+    {"ValueOutOfRange", {kStereoPlugin, "IN", "OUT", "--set", "Phase=1.5"}, 2, "from 0 to 1"},
+    {"ValueNotANumber", {kStereoPlugin, "IN", "OUT", "--set", "0=half"}, 2, "from 0 to 1"},
+    {"BadBlock", {kStereoPlugin, "IN", "OUT", "--block", "0"}, 2, "--block"},
+    {"UnknownFormat", {kStereoPlugin, "IN", "OUT", "--format", "mp9"}, 2, "unknown format 'mp9'"},
+    {"ImpossibleEncoding", {kStereoPlugin, "IN", "OUT", "--format", "flac", "--encoding", "float"}, 2, "cannot write that format"},
+    {"ChannelsThatDoNotFit", {kStereoPlugin, "@three.wav", "OUT"}, 2, "3 channels"},
+    {"UnknownOption", {kStereoPlugin, "IN", "OUT", "--fast"}, 2, "unknown option --fast"},
+    {"MissingFile", {kStereoPlugin, "IN"}, 2, "expected PLUGIN.so IN OUT"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, RenderFailure, testing::ValuesIn(kFailures), [](const auto& Info) { return std::string(Info.param.Name); });
+
+// Written under a temporary name and renamed when complete: an output that
+// fails half way leaves nothing behind, and an older file of the name stays.
+TEST_F(Render, APendingFileOnlyReplacesTheTargetWhenCommitted) {
+  std::ofstream(Path("out.wav")) << "older";
+  {
+    PendingFile Failed(Path("out.wav"));
+    std::ofstream(Failed.TemporaryPath()) << "half";
+  }
+  EXPECT_EQ(FilesIn(Directory()), (std::set<std::string>{"out.wav"}));
+  EXPECT_EQ(FileText(Path("out.wav")), "older");
+  {
+    PendingFile Finished(Path("out.wav"));
+    std::ofstream(Finished.TemporaryPath()) << "newer";
+    Finished.Commit();
+  }
+  EXPECT_EQ(FilesIn(Directory()), (std::set<std::string>{"out.wav"}));
+  EXPECT_EQ(FileText(Path("out.wav")), "newer");
+}
+
+}  // namespace

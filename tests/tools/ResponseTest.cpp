@@ -1,0 +1,118 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// vsttool response, run as a separate program on the built plug-ins.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "Qor_GuiPixelMap.h"
+#include "Qor_GuiPng.h"
+#include "ToolFixture.h"
+
+namespace {
+
+struct TRow {
+  double Frequency, MagnitudeDb, PhaseDegrees, GroupDelay;
+};
+
+std::vector<TRow> ReadCsv(const std::string& Path) {
+  std::ifstream Stream(Path);
+  std::string Line;
+  std::getline(Stream, Line);
+  EXPECT_EQ(Line, "frequency_hz,magnitude_db,phase_degrees,group_delay_samples");
+  std::vector<TRow> Rows;
+  while (std::getline(Stream, Line)) {
+    TRow Row{};
+    char Comma = 0;
+    std::istringstream Fields(Line);
+    Fields >> Row.Frequency >> Comma >> Row.MagnitudeDb >> Comma >> Row.PhaseDegrees >> Comma >> Row.GroupDelay;
+    Rows.push_back(Row);
+  }
+  return Rows;
+}
+
+class Response : public TToolFixture {};
+
+TEST_F(Response, MeasuresTheRotationWithTheDelayRemoved) {
+  const TProcessResult Result = Tool({"response", kStereoPlugin, "--set-text", "Phase=90", "--rate", "48000", "--csv",
+                                      Path("r.csv"), "--png", Path("r.png")});
+  ASSERT_EQ(Result.ExitCode, 0) << Result.Output;
+  EXPECT_NE(Result.Output.find("Reported delay:  1152 samples"), std::string::npos) << Result.Output;
+  EXPECT_NE(Result.Output.find("Measured delay:  1152.00 samples"), std::string::npos) << Result.Output;
+  const std::vector<TRow> Rows = ReadCsv(Path("r.csv"));
+  ASSERT_FALSE(Rows.empty());
+  EXPECT_LT(Rows.back().Frequency, 24000.0);
+  int Checked = 0;
+  for (const TRow& Row : Rows) {
+    if (Row.Frequency < 200.0 || Row.Frequency > 20000.0) continue;
+    EXPECT_NEAR(Row.MagnitudeDb, 0.0, 0.01) << Row.Frequency;
+    EXPECT_NEAR(Row.PhaseDegrees, 90.0, 0.1) << Row.Frequency;
+    EXPECT_NEAR(Row.GroupDelay, 0.0, 0.1) << Row.Frequency;
+    ++Checked;
+  }
+  EXPECT_GT(Checked, 300);
+  EXPECT_EQ(FilesIn(Directory()), (std::set<std::string>{"r.csv", "r.png"}));
+}
+
+// With Suppress Ringing the angle falls linearly to 0 at Nyquist, whatever the rate.
+TEST_F(Response, FollowsTheSampleRate) {
+  for (const double Rate : {44100.0, 96000.0}) {
+    const TProcessResult Result = Tool({"response", kMonoPlugin, "--set-text", "Phase=180", "--set",
+                                        "Suppress Ringing=1", "--rate", std::to_string(static_cast<int>(Rate)), "--csv",
+                                        Path("r.csv")});
+    ASSERT_EQ(Result.ExitCode, 0) << Result.Output;
+    for (const TRow& Row : ReadCsv(Path("r.csv"))) {
+      if (Row.Frequency < 200.0 || Row.Frequency > 0.45 * Rate) continue;
+      EXPECT_NEAR(Row.PhaseDegrees, 180.0 * (1.0 - Row.Frequency / (Rate / 2)), 0.5) << Row.Frequency << " Hz at " << Rate;
+    }
+  }
+}
+
+TEST_F(Response, DrawsAPlotThatDecodes) {
+  ASSERT_EQ(Tool({"response", kStereoPlugin, "--png", Path("r.png")}).ExitCode, 0);
+  std::ifstream Stream(Path("r.png"), std::ios::binary);
+  TPortableNetworkGraphicPixel32 Image;
+  Image.LoadFromStream(Stream);
+  TGuiPixelMapMemory Map;
+  Image.AssignTo(Map);
+  EXPECT_EQ(Map.Width(), 960);
+  EXPECT_GT(Map.Height(), 600);
+  // Background, grid, text and three coloured curves.
+  std::set<uint32_t> Colours;
+  for (int Y = 0; Y < Map.Height(); ++Y)
+    for (int X = 0; X < Map.Width(); ++X) Colours.insert(Map.PixelPointer(X, Y)->ARGB());
+  EXPECT_GT(Colours.size(), 20u);
+}
+
+struct FailureCase {
+  const char* Name;
+  std::vector<std::string> Arguments;  // after "response PLUGIN"; "@name" is a file in the scratch folder
+  int ExitCode;
+  const char* Message;
+};
+
+class ResponseFailure : public TToolFixture, public testing::WithParamInterface<FailureCase> {};
+
+TEST_P(ResponseFailure, ExplainsAndLeavesNoOutput) {
+  std::vector<std::string> Arguments{"response", kStereoPlugin};
+  for (const std::string& Argument : GetParam().Arguments)
+    Arguments.push_back(Argument.starts_with("@") ? Path(Argument.substr(1)) : Argument);
+  const TProcessResult Result = Tool(Arguments);
+  EXPECT_EQ(Result.ExitCode, GetParam().ExitCode) << Result.Output;
+  EXPECT_NE(Result.Output.find(GetParam().Message), std::string::npos) << Result.Output;
+  EXPECT_TRUE(FilesIn(Directory()).empty());
+}
+
+const FailureCase kFailures[] = {
+    {"NothingToWrite", {}, 2, "give --csv or --png"},
+    {"RateTooLow", {"--rate", "100", "--csv", "@r.csv"}, 2, "--rate"},
+    {"RateNotANumber", {"--rate", "fast", "--csv", "@r.csv"}, 2, "--rate"},
+    {"UnknownParameter", {"--set", "Colour=1", "--csv", "@r.csv"}, 2, "no parameter named 'Colour'"},
+    {"UnwritableTable", {"--csv", "@no/such/folder/r.csv"}, 1, "cannot write"},
+    {"UnwritablePlot", {"--png", "@no/such/folder/r.png"}, 1, "cannot write"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ResponseFailure, testing::ValuesIn(kFailures), [](const auto& Info) { return std::string(Info.param.Name); });
+
+}  // namespace

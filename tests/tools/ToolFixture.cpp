@@ -1,0 +1,58 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ToolFixture.h"
+
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+
+void WriteAudio(const std::string& Path, const TAudio& Audio, int Format) {
+  SF_INFO Info{};
+  Info.channels = Audio.Channels;
+  Info.samplerate = Audio.SampleRate;
+  Info.format = Format;
+  SNDFILE* File = sf_open(Path.c_str(), SFM_WRITE, &Info);
+  if (!File) throw std::runtime_error("cannot write " + Path);
+  sf_writef_float(File, Audio.Samples.data(), Audio.Frames());
+  sf_close(File);
+}
+
+TAudio ReadAudio(const std::string& Path) {
+  SF_INFO Info{};
+  SNDFILE* File = sf_open(Path.c_str(), SFM_READ, &Info);
+  if (!File) throw std::runtime_error("cannot read " + Path);
+  TAudio Audio{Info.channels, Info.samplerate, std::vector<float>(static_cast<std::size_t>(Info.frames * Info.channels)),
+               Info.format};
+  sf_readf_float(File, Audio.Samples.data(), Info.frames);
+  sf_close(File);
+  return Audio;
+}
+
+std::set<std::string> FilesIn(const std::filesystem::path& Directory) {
+  std::set<std::string> Names;
+  for (const auto& Entry : std::filesystem::directory_iterator(Directory)) Names.insert(Entry.path().filename().string());
+  return Names;
+}
+
+std::string FileText(const std::string& Path) {
+  std::ostringstream Text;
+  Text << std::ifstream(Path).rdbuf();
+  return Text.str();
+}
+
+TToolFixture::TToolFixture() {
+  std::random_device Entropy;
+  FDirectory = std::filesystem::temp_directory_path() / ("vsttool-test-" + std::to_string(Entropy()));
+  std::filesystem::create_directories(FDirectory);
+}
+
+TToolFixture::~TToolFixture() {
+  std::error_code Ignored;
+  std::filesystem::remove_all(FDirectory, Ignored);
+}
+
+TProcessResult TToolFixture::Tool(const std::vector<std::string>& Arguments) const {
+  std::vector<std::string> Command{kVstTool};
+  Command.insert(Command.end(), Arguments.begin(), Arguments.end());
+  return RunProcess(Command);
+}

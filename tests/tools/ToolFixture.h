@@ -1,0 +1,49 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// vsttool as a separate program: a scratch folder per test, audio files in
+// and out through libsndfile.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <sndfile.h>
+
+#include "Qor_Process.h"
+
+inline constexpr const char* kVstTool = QOR_VSTTOOL;
+inline constexpr const char* kStereoPlugin = QOR_STEREO_PLUGIN;
+inline constexpr const char* kMonoPlugin = QOR_MONO_PLUGIN;
+
+// Interleaved samples.
+struct TAudio {
+  int Channels;
+  int SampleRate;
+  std::vector<float> Samples;
+  int Format = 0;
+
+  int Frames() const { return static_cast<int>(Samples.size()) / Channels; }
+  double At(int Frame, int Channel) const { return Samples[static_cast<std::size_t>(Frame * Channels + Channel)]; }
+};
+
+void WriteAudio(const std::string& Path, const TAudio& Audio, int Format);
+TAudio ReadAudio(const std::string& Path);
+std::set<std::string> FilesIn(const std::filesystem::path& Directory);
+std::string FileText(const std::string& Path);
+
+class TToolFixture : public testing::Test {
+ protected:
+  TToolFixture();
+  ~TToolFixture() override;
+
+  const std::filesystem::path& Directory() const { return FDirectory; }
+  std::string Path(const std::string& Name) const { return (FDirectory / Name).string(); }
+  // Runs vsttool with the arguments.
+  TProcessResult Tool(const std::vector<std::string>& Arguments) const;
+
+ private:
+  std::filesystem::path FDirectory;
+};
