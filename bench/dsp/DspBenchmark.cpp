@@ -125,6 +125,22 @@ BENCHMARK(BM_ConvolverWorstBlock)
     ->ArgsProduct({{64, 128, 1024}, {TLowLatencyConvolution32::DefaultMaximumIRBlockOrder, 7}})
     ->ArgNames({"block", "max_order"});
 
+// A same-length reload, as the phase engine does on the audio thread
+// whenever its parameters change.
+void BM_ConvolverReload(benchmark::State& state) {
+  TLowLatencyConvolutionStereo32 convolver;
+  convolver.SetMaximumIRBlockOrder(static_cast<std::uint8_t>(state.range(0)));
+  const std::vector<float> first = RandomSignal(2048, 2);
+  const std::vector<float> second = RandomSignal(2048, 3);
+  convolver.LoadImpulseResponse(first);
+  bool useSecond = true;
+  for (auto _ : state) {
+    convolver.LoadImpulseResponse(useSecond ? second : first);
+    useSecond = !useSecond;
+  }
+}
+BENCHMARK(BM_ConvolverReload)->Arg(TLowLatencyConvolution32::DefaultMaximumIRBlockOrder)->Arg(7)->ArgName("max_order");
+
 void BM_DirectFir(benchmark::State& state) {
   const auto block = static_cast<std::size_t>(state.range(0));
   TDirectFir fir(RandomSignal(2048, 2), block);
@@ -199,17 +215,22 @@ void BM_FftWrapper(benchmark::State& state) {
   }
 }
 
-// The same transforms straight through FFTW with measured plans.
+// The same transforms straight through FFTW with measured plans. The
+// inverse destroys its input, so it runs on a fresh copy of the spectrum
+// as any caller that keeps its spectrum must.
 void BM_FftRawFftw(benchmark::State& state) {
   const int size = 1 << state.range(0);
   const bool inverse = state.range(1) != 0;
   TAlignedArray<float> time(static_cast<std::size_t>(size));
   TAlignedArray<float> spectrum(static_cast<std::size_t>(size) + 2);
+  TAlignedArray<float> kept(spectrum.Count());
   auto* bins = reinterpret_cast<fftwf_complex*>(spectrum.Data());
   fftwf_plan plan = inverse ? fftwf_plan_dft_c2r_1d(size, bins, time.Data(), FFTW_MEASURE)
                             : fftwf_plan_dft_r2c_1d(size, time.Data(), bins, FFTW_MEASURE);
   std::copy_n(RandomSignal(time.Count(), 5).begin(), time.Count(), time.Data());
+  TFftReal2ComplexFftwFloat32(static_cast<std::uint8_t>(state.range(0))).PerformFFT(kept.Data(), time.Data());
   for (auto _ : state) {
+    if (inverse) std::copy_n(kept.Data(), kept.Count(), spectrum.Data());
     fftwf_execute(plan);
     benchmark::ClobberMemory();
   }
