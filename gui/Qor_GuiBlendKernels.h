@@ -5,6 +5,10 @@
 //   BlendMixed(F, B, alpha)  the in-place blend for 0 < alpha < 255
 //   Combine(F, B, W)         the CombinePixel result
 //   Mix(F, B, W)             the plain weighted mix (0 < W < 255 here)
+// and may supply whole-row versions with the same results:
+//   BlendRow(source, destination, count)        BlendPixelLine
+//   MixRow(source, destination, count, W)       CombinePixelLine, 0 < W < 255
+//   MixRun(F, row, count, W)                    BlendPixelRun, 0 < W < 255
 #pragma once
 
 #include <algorithm>
@@ -33,12 +37,20 @@ struct TBlendKernels {
       std::fill_n(row, count, foreground);
       return;
     }
-    for (std::int32_t index = 0; index < count; ++index)
-      row[index] = Family::BlendMixed(foreground, row[index], foreground.A);
+    if constexpr (requires { Family::MixRun(foreground, row, count, foreground.A); }) {
+      Family::MixRun(foreground, row, count, foreground.A);
+    } else {
+      for (std::int32_t index = 0; index < count; ++index)
+        row[index] = Family::BlendMixed(foreground, row[index], foreground.A);
+    }
   }
 
   static void BlendPixelLine(const TPixel32* source, TPixel32* destination, std::int32_t count) noexcept {
-    for (std::int32_t index = 0; index < count; ++index) BlendPixelInPlace(source[index], &destination[index]);
+    if constexpr (requires { Family::BlendRow(source, destination, count); }) {
+      if (count > 0) Family::BlendRow(source, destination, count);
+    } else {
+      for (std::int32_t index = 0; index < count; ++index) BlendPixelInPlace(source[index], &destination[index]);
+    }
   }
 
   static TPixel32 CombinePixel(TPixel32 foreground, TPixel32 background, std::int32_t weight) noexcept {
@@ -57,7 +69,11 @@ struct TBlendKernels {
       std::copy_n(source, count, destination);
       return;
     }
-    for (std::int32_t index = 0; index < count; ++index)
-      destination[index] = Family::Mix(source[index], destination[index], weight);
+    if constexpr (requires { Family::MixRow(source, destination, count, weight); }) {
+      Family::MixRow(source, destination, count, weight);
+    } else {
+      for (std::int32_t index = 0; index < count; ++index)
+        destination[index] = Family::Mix(source[index], destination[index], weight);
+    }
   }
 };

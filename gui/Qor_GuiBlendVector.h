@@ -20,4 +20,21 @@ struct TVectorFamily {
   static TPixel32 Combine(TPixel32 foreground, TPixel32 background, std::int32_t weight) noexcept {
     return Lanes::Mix(foreground, background, weight);
   }
+
+  // Whole rows, where the lanes offer them.
+  static void BlendRow(const TPixel32* source, TPixel32* destination, std::int32_t count) noexcept
+    requires requires { Lanes::BlendRow(source, destination, count); }
+  {
+    Lanes::BlendRow(source, destination, count);
+  }
+  static void MixRow(const TPixel32* source, TPixel32* destination, std::int32_t count, std::int32_t weight) noexcept
+    requires requires { Lanes::MixRow(source, destination, count, weight); }
+  {
+    Lanes::MixRow(source, destination, count, weight);
+  }
+  static void MixRun(TPixel32 foreground, TPixel32* row, std::int32_t count, std::int32_t weight) noexcept
+    requires requires { Lanes::MixRun(foreground, row, count, weight); }
+  {
+    Lanes::MixRun(foreground, row, count, weight);
+  }
 };
