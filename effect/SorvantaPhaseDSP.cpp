@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SorvantaPhaseDSP.h"
+#include "SorvantaPhaseGUI.h"
 
 #include <algorithm>
 #include <bit>
@@ -209,6 +210,7 @@ void TSorvantaPhaseModule::VSTModuleOpen(TObject*) {
   FImpulseResponse.Resize(static_cast<std::size_t>(FftSize));
   FFft->SetAutoScaleType(fsInverseByN);
   FFft->SetDataOrder(doPackedComplex);
+  SetEditorFormClass(&CreateEditorForm<TFmSorvantaPhase>);
 
   SetParameterAutomated(kPhaseParameter, kInitialPhase);
   SetParameterAutomated(kSuppressRingingParameter, 0.0f);
@@ -301,7 +303,16 @@ void TSorvantaPhaseModule::CalculateFilterKernel() {
 
 // Parameter callbacks
 
-void TSorvantaPhaseModule::ParameterPhaseChange(TObject*, int32_t, float& Value) { SetPhase(Value); }
+void TSorvantaPhaseModule::ParameterPhaseChange(TObject*, int32_t, float& Value) {
+  SetPhase(Value);
+  if (auto* Dial = dynamic_cast<TFmSorvantaPhase*>(EditorForm())) {
+    Dial->UpdatePhaseDial();
+    // The dial keeps the angle in [0, 360) and has already written its own
+    // value back (360 comes back as 0): that, not the host's, is what the
+    // program keeps.
+    Value = Dial->PhasePosition();
+  }
+}
 
 void TSorvantaPhaseModule::ParameterSuppressRingingChange(TObject*, int32_t, float& Value) {
   SetSuppressHighFrequencyRinging(Value > kSwitchThreshold);

@@ -137,6 +137,13 @@ void TCustomVSTModule::SetDeclaredProperty(const TDeclaredProperty& property) {
       {"OnCanDo", kBindMethod<&TModule::OnCanDo>},
       {"OnEditorKnobMode", kBindMethod<&TModule::OnEditorKnobMode>},
       {"OnSetPanLaw", kBindMethod<&TModule::OnSetPanLaw>},
+      {"OnEditOpen", kBindMethod<&TModule::OnEditOpen>},
+      {"OnEditClose", kBindMethod<&TModule::OnEditClose>},
+      {"OnEditGetSize", kBindMethod<&TModule::OnEditGetSize>},
+      {"OnEditIdle", kBindMethod<&TModule::OnEditIdle>},
+      {"OnEditorKeyDown", kBindMethod<&TModule::OnEditorKeyDown>},
+      {"OnEditorKeyUp", kBindMethod<&TModule::OnEditorKeyUp>},
+      {"OnCheckKey", kBindMethod<&TModule::OnCheckKey>},
   };
   const auto found = setters.find(property.Name);
   if (found == setters.end()) return TBasicVSTModule::SetDeclaredProperty(property);

@@ -4,8 +4,11 @@
 // handlers, the cached host names and the module-level callbacks.
 #pragma once
 
+#include <atomic>
 #include <string>
+#include <vector>
 
+#include "Qor_Form.h"
 #include "Qor_VSTBasicModule.h"
 
 template <typename Sample>
@@ -31,11 +34,42 @@ using TOnCanDoEvent = TDelegate<int32_t(TObject* Sender, const char* CanDoText)>
 using TSetKnobModeEvent = TDelegate<void(TObject* Sender, intptr_t val)>;
 using TOnSetPanLawEvent = TDelegate<void(TObject* Sender, TVstPanLawType LawType, float Value)>;
 
+// The rectangle answered to the host's editor size request.
+struct ERect {
+  int16_t Top = 0;
+  int16_t Left = 0;
+  int16_t Bottom = 0;
+  int16_t Right = 0;
+};
+static_assert(sizeof(ERect) == 8);
+
+// A key the host forwards: a character, or a VST virtual key, with the VST modifier bits.
+struct TVstKeyCode {
+  int32_t Character = 0;
+  uint8_t Virt = 0;
+  uint8_t Modifier = 0;
+};
+
+// An editor form class: makes a form of that class owned by Owner.
+using TEditorFormClass = TFormPtr (*)(TObject* Owner);
+template <typename TFormType>
+TFormPtr CreateEditorForm(TObject* Owner) {
+  return MakeForm<TFormType>(Owner);
+}
+
+using TGetEditorEvent = TDelegate<void(TObject* Sender, TFormPtr& GUI, std::uintptr_t ParentWindow)>;
+using TOnEditClose = TDelegate<void(TObject* Sender, bool& DestroyForm)>;
+using TOnEditGetSize = TDelegate<void(TObject* Sender, int16_t& Width, int16_t& Height)>;
+using TVSTKeyEvent = TDelegate<void(TObject* Sender, TVstKeyCode& keyCode)>;
+// Key is the platform key code the forwarded key translated to.
+using TOnCheckKey = TDelegate<bool(TObject* Sender, uint16_t Key)>;
+
 class TCustomVSTModule : public TBasicVSTModule {
  public:
   TCustomVSTModule();
   ~TCustomVSTModule() override;
 
+  void BeforeDestruction() override;
   void SetAudioMaster(TAudioMasterCallbackFunc audioMaster) override;
   intptr_t Dispatcher(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) override;
   void SetDeclaredProperty(const TDeclaredProperty& property) override;
@@ -94,6 +128,10 @@ class TCustomVSTModule : public TBasicVSTModule {
   void SetKeysRequired(bool value) { FKeysRequired = value; }
   TProcessPrecision ProcessPrecisition() const { return FProcessPrecisition; }
   void SetProcessPrecisition(TProcessPrecision value) { FProcessPrecisition = value; }
+  TEditorFormClass EditorFormClass() const { return FEditorFormClass; }
+  void SetEditorFormClass(TEditorFormClass value) { FEditorFormClass = value; }
+  // The open editor, or null.
+  TForm* EditorForm() const { return FEditorForm.get(); }
   static const char* About() { return "Rotaphon plug-in framework: a native VST 2.4 module, GPL-3.0-or-later"; }
 
   // The audio callbacks the host entries call (resolved by the processing layer).
@@ -117,8 +155,14 @@ class TCustomVSTModule : public TBasicVSTModule {
   intptr_t HostCallSetSampleRate(int32_t Index, intptr_t Value, void* Ptr, float Opt) override;
   intptr_t HostCallSetBlockSize(int32_t Index, intptr_t Value, void* Ptr, float Opt) override;
   intptr_t HostCallMainsChanged(int32_t Index, intptr_t Value, void* Ptr, float Opt) override;
+  intptr_t HostCallEditGetRect(int32_t Index, intptr_t Value, void* Ptr, float Opt) override;
+  intptr_t HostCallEditOpen(int32_t Index, intptr_t Value, void* Ptr, float Opt) override;
+  intptr_t HostCallEditClose(int32_t Index, intptr_t Value, void* Ptr, float Opt) override;
+  intptr_t HostCallEditIdle(int32_t Index, intptr_t Value, void* Ptr, float Opt) override;
   intptr_t HostCallEditTop(int32_t Index, intptr_t Value, void* Ptr, float Opt) override;
   intptr_t HostCallEditSleep(int32_t Index, intptr_t Value, void* Ptr, float Opt) override;
+  intptr_t HostCallEditKeyDown(int32_t Index, intptr_t Value, void* Ptr, float Opt) override;
+  intptr_t HostCallEditKeyUp(int32_t Index, intptr_t Value, void* Ptr, float Opt) override;
   intptr_t HostCallProcessEvents(int32_t Index, intptr_t Value, void* Ptr, float Opt) override;
   intptr_t HostCallConnectInput(int32_t Index, intptr_t Value, void* Ptr, float Opt) override;
   intptr_t HostCallConnectOutput(int32_t Index, intptr_t Value, void* Ptr, float Opt) override;
@@ -171,7 +215,8 @@ class TCustomVSTModule : public TBasicVSTModule {
   virtual bool DeallocateArrangement(TVstSpeakerArrangement*& arrangement);
   virtual bool CopySpeaker(TVstSpeakerProperties* dest, const TVstSpeakerProperties* source);
   virtual bool MatchArrangement(TVstSpeakerArrangement*& dest, const TVstSpeakerArrangement* source);
-  virtual void EditorPostUpdate() {}
+  // The editor refreshes at the next idle request. Safe from any thread.
+  virtual void EditorPostUpdate() { FEditorNeedUpdate.store(true); }
   // Shell plug-ins: applies the shell entry whose unique ID the host asked for
   // while connecting; false when there is none (no shell entries at this layer).
   virtual bool SelectShellPlugin(int32_t uniqueId);
@@ -193,6 +238,12 @@ class TCustomVSTModule : public TBasicVSTModule {
   TOnCanDoEvent OnCanDo;
   TSetKnobModeEvent OnEditorKnobMode;
   TOnSetPanLawEvent OnSetPanLaw;
+  TGetEditorEvent OnEditOpen;
+  TOnEditClose OnEditClose;
+  TOnEditGetSize OnEditGetSize;
+  TNotifyEvent OnEditIdle;
+  TVSTKeyEvent OnEditorKeyDown, OnEditorKeyUp;
+  TOnCheckKey OnCheckKey;
 
  protected:
   // Copies a name into a host buffer of the given size, zero-terminated, never cutting a UTF-8 character.
@@ -212,6 +263,9 @@ class TCustomVSTModule : public TBasicVSTModule {
   void SetHostBlockSize(intptr_t size);
   void UpdateVersion();
   const std::string& HostName(std::string& cache, bool (TBasicVSTModule::*ask)(char*));
+  // Key-down and key-up requests differ only in what reaches the form and the module.
+  intptr_t ForwardKey(int32_t Character, intptr_t VirtualKey, float Modifiers, bool Down);
+  void ShowEditorForm(std::uintptr_t ParentWindow);
   intptr_t PinProperties(int32_t index, void* ptr, int32_t channels, const char* caption, const char* shortLabel,
                          const TOnGetChannelPropertiesEvent& callback);
 
@@ -229,4 +283,10 @@ class TCustomVSTModule : public TBasicVSTModule {
   TProcessAudioEvent FOnProcessEx;
   TProcessAudioEvent FOnProcess32ReplacingEx;
   TProcessDoubleEvent FOnProcess64ReplacingEx;
+  TFormPtr FEditorForm;
+  // Forms of earlier opens the host never closed: kept until the module goes.
+  std::vector<TFormPtr> FFormerEditorForms;
+  std::atomic<bool> FEditorNeedUpdate = false;
+  ERect FEditorRect;
+  TEditorFormClass FEditorFormClass = nullptr;
 };
