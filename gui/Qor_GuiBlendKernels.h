@@ -8,7 +8,7 @@
 // and may supply whole-row versions with the same results:
 //   BlendRow(source, destination, count)        BlendPixelLine
 //   MixRow(source, destination, count, W)       CombinePixelLine, 0 < W < 255
-//   MixRun(F, row, count, W)                    BlendPixelRun, 0 < W < 255
+//   BlendRun(F, row, count)                     BlendPixelRun, 0 < alpha < 255
 #pragma once
 
 #include <algorithm>
@@ -37,8 +37,8 @@ struct TBlendKernels {
       std::fill_n(row, count, foreground);
       return;
     }
-    if constexpr (requires { Family::MixRun(foreground, row, count, foreground.A); }) {
-      Family::MixRun(foreground, row, count, foreground.A);
+    if constexpr (requires { Family::BlendRun(foreground, row, count); }) {
+      Family::BlendRun(foreground, row, count);
     } else {
       for (std::int32_t index = 0; index < count; ++index)
         row[index] = Family::BlendMixed(foreground, row[index], foreground.A);

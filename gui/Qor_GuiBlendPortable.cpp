@@ -14,15 +14,25 @@ constexpr std::uint32_t WeightLanes(std::uint32_t lanes, std::uint32_t weight) n
   return ((lanes * weight + LaneRoundingBias) >> 8) & EvenLanesMask;
 }
 
-// T(F, w) + T(B, 255 - w) in all four channels; never above 255 per lane.
+// T(c, w) of blue and red, and of green and alpha.
+struct TWeightedLanes {
+  std::uint32_t Even;
+  std::uint32_t Odd;
+};
+
+constexpr TWeightedLanes Weighted(TPixel32 pixel, std::uint32_t weight) noexcept {
+  const std::uint32_t word = pixel.ARGB();
+  return {WeightLanes(word & EvenLanesMask, weight), WeightLanes((word >> 8) & EvenLanesMask, weight)};
+}
+
+// The sum of two weighted pixels; no lane exceeds 255.
+constexpr TPixel32 Join(TWeightedLanes front, TWeightedLanes back) noexcept {
+  return TPixel32::FromARGB((front.Even + back.Even) | ((front.Odd + back.Odd) << 8 & OddLanesMask));
+}
+
+// T(F, w) + T(B, 255 - w) in all four channels.
 constexpr TPixel32 PortableMix(TPixel32 foreground, TPixel32 background, std::uint32_t weight) noexcept {
-  const std::uint32_t front = foreground.ARGB();
-  const std::uint32_t back = background.ARGB();
-  const std::uint32_t inverse = FullWeight - weight;
-  const std::uint32_t even = WeightLanes(front & EvenLanesMask, weight) + WeightLanes(back & EvenLanesMask, inverse);
-  const std::uint32_t odd = WeightLanes((front >> 8) & EvenLanesMask, weight) +
-                            WeightLanes((back >> 8) & EvenLanesMask, inverse);
-  return TPixel32::FromARGB(even | (odd << 8 & OddLanesMask));
+  return Join(Weighted(foreground, weight), Weighted(background, FullWeight - weight));
 }
 
 constexpr TPixel32 WithOpaqueAlpha(TPixel32 pixel) noexcept {
@@ -46,6 +56,13 @@ struct TPortableFamily {
     if (weight == 0) return background;
     if (weight == FullWeight) return foreground;
     return Mix(foreground, background, weight);
+  }
+  // The foreground's weighted terms once for the whole run.
+  static void BlendRun(TPixel32 foreground, TPixel32* row, std::int32_t count) noexcept {
+    const TWeightedLanes front = Weighted(foreground, foreground.A);
+    const std::uint32_t inverse = FullWeight - foreground.A;
+    for (std::int32_t index = 0; index < count; ++index)
+      row[index] = WithOpaqueAlpha(Join(front, Weighted(row[index], inverse)));
   }
 };
 

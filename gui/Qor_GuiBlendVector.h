@@ -32,9 +32,9 @@ struct TVectorFamily {
   {
     Lanes::MixRow(source, destination, count, weight);
   }
-  static void MixRun(TPixel32 foreground, TPixel32* row, std::int32_t count, std::int32_t weight) noexcept
-    requires requires { Lanes::MixRun(foreground, row, count, weight); }
+  static void BlendRun(TPixel32 foreground, TPixel32* row, std::int32_t count) noexcept
+    requires requires { Lanes::MixRun(foreground, row, count, foreground.A); }
   {
-    Lanes::MixRun(foreground, row, count, weight);
+    Lanes::MixRun(foreground, row, count, foreground.A);
   }
 };
