@@ -1,0 +1,123 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// vsttool editor PLUGIN.so [--screenshot FILE.png]: opens a plug-in's editor
+// in a window of its own that plays the host, idling it until the window is
+// closed; with --screenshot it writes the window's picture and ends.
+#include <chrono>
+#include <ostream>
+#include <stdexcept>
+#include <thread>
+
+#include "Command.h"
+#include "ParameterOptions.h"
+#include "Qor_Exception.h"
+#include "Qor_GuiPixelMap.h"
+#include "Qor_HostWindow.h"
+
+namespace {
+
+using namespace QorHost;
+
+constexpr const char* kUsage = "PLUGIN.so [--set NAME=VALUE] [--set-text NAME=TEXT]... [--screenshot FILE.png]";
+// Hosts idle their editors some 30 times a second.
+constexpr auto kIdleInterval = std::chrono::milliseconds(33);
+// Idle calls before a screenshot, so that the editor has shown itself.
+constexpr int kSettlingIdles = 3;
+
+struct TEditorRect {
+  int16_t Top, Left, Bottom, Right;
+};
+
+struct TEditorOptions {
+  std::string PluginPath;
+  std::string ScreenshotPath;
+  std::vector<ParameterSetting> Settings;
+};
+
+TEditorOptions ReadOptions(std::span<const std::string> Arguments) {
+  TEditorOptions options;
+  std::vector<std::string> rest;
+  options.Settings = TakeParameterSettings(Arguments, rest);
+  std::vector<std::string> paths;
+  for (std::size_t index = 0; index < rest.size(); ++index) {
+    if (rest[index] != "--screenshot") {
+      paths.push_back(rest[index]);
+    } else if (index + 1 < rest.size()) {
+      options.ScreenshotPath = rest[++index];
+    } else {
+      throw std::invalid_argument("--screenshot needs a file name");
+    }
+  }
+  if (paths.size() != 1) throw std::invalid_argument(std::string("usage: vsttool editor ") + kUsage);
+  options.PluginPath = paths.front();
+  return options;
+}
+
+// The size the editor asks for; the answer does not matter, the rectangle does.
+std::pair<int32_t, int32_t> EditorSize(PluginInstance& Plugin) {
+  TEditorRect* rect = nullptr;
+  Plugin.Dispatch(effEditGetRect, 0, 0, &rect);
+  if (!rect || rect->Right <= rect->Left || rect->Bottom <= rect->Top) throw PluginError("the editor has no size");
+  return {rect->Right - rect->Left, rect->Bottom - rect->Top};
+}
+
+void WritePicture(const THostWindowImage& Image, const std::string& Path) {
+  if (Image.Pixels.empty()) throw std::runtime_error("the window could not be read back");
+  TGuiPixelMapMemory map(Image.Width, Image.Height);
+  std::copy(Image.Pixels.begin(), Image.Pixels.end(), reinterpret_cast<std::uint8_t*>(map.DataPointer()));
+  map.SaveToFile(Path);
+}
+
+int RunEditor(std::span<const std::string> Arguments, std::ostream& Out, std::ostream& Err) {
+  TEditorOptions options;
+  try {
+    options = ReadOptions(Arguments);
+  } catch (const std::invalid_argument& error) {
+    Err << "vsttool editor: " << error.what() << "\n";
+    return kExitUsage;
+  }
+  try {
+    const PluginLibrary library(options.PluginPath);
+    RecordingHost host;
+    PluginInstance plugin(library, host);
+    plugin.Open();
+    ApplyParameterSettings(plugin, options.Settings);
+    if (!(plugin.Effect()->flags & effFlagsHasEditor)) {
+      Err << "vsttool editor: " << options.PluginPath << " has no editor\n";
+      return kExitFailure;
+    }
+    const auto [width, height] = EditorSize(plugin);
+    THostWindow window(plugin.EffectName(), width, height);
+    if (plugin.Dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(window.Handle())) == 0) {
+      Err << "vsttool editor: the plug-in did not open its editor\n";
+      return kExitFailure;
+    }
+    // Some editors know their size only once they are open.
+    const auto [openWidth, openHeight] = EditorSize(plugin);
+    window.Resize(openWidth, openHeight);
+    int idles = 0;
+    while (window.ProcessEvents()) {
+      plugin.Dispatch(effEditIdle);
+      if (!options.ScreenshotPath.empty() && ++idles == kSettlingIdles) {
+        WritePicture(window.Capture(), options.ScreenshotPath);
+        Out << "wrote " << options.ScreenshotPath << " (" << openWidth << " x " << openHeight << ")\n";
+        break;
+      }
+      std::this_thread::sleep_for(kIdleInterval);
+    }
+    plugin.Dispatch(effEditClose);
+    return kExitSuccess;
+  } catch (const PluginError& error) {
+    Err << "vsttool editor: " << error.what() << "\n";
+    return kExitFailure;
+  } catch (const std::invalid_argument& error) {
+    Err << "vsttool editor: " << error.what() << "\n";
+    return kExitUsage;
+  } catch (const Exception& error) {
+    Err << "vsttool editor: " << error.what() << "\n";
+    return kExitFailure;
+  }
+}
+
+const ToolCommandRegistrar kEditor({"editor", kUsage, "open the plug-in's editor in a window of its own", &RunEditor});
+
+}  // namespace
