@@ -243,13 +243,14 @@ intptr_t TVSTModuleWithPrograms::VendorParameterDisplay(int32_t Index, void* Ptr
 
 intptr_t TVSTModuleWithPrograms::HostCallEditOpen(int32_t Index, intptr_t Value, void* Ptr, float Opt) {
   const intptr_t Answer = TVSTModuleWithMidi::HostCallEditOpen(Index, Value, Ptr, Opt);
-  if (Answer != 0) SynchroniseEditor();
+  SynchroniseEditor();
   return Answer;
 }
 
 // Replays the current values to the module's change callback so that a new editor shows them.
 void TVSTModuleWithPrograms::SynchroniseEditor() {
-  if ((GetFlags() & EffFlagBit(effFlagsHasEditor)) == 0 || !OnParameterChange || IsChunkMode()) return;
+  if ((GetFlags() & EffFlagBit(effFlagsHasEditor)) == 0 || !EditorForm() || !OnParameterChange || IsChunkMode())
+    return;
   const int32_t Count = std::min(FParameterProperties.Count(), FEffect.numParams);
   for (int32_t Index = 0; Index < Count; ++Index) {
     if (FPrograms.Count() > 0 && FCurProgram >= 0) {
