@@ -37,8 +37,7 @@ TLatencyGrid32::TLatencyGrid32(std::int32_t latency, std::int32_t channelCount, 
       FSlotMask(RingMask(blocksAhead)),
       FFrames(static_cast<std::size_t>(channelCount) * (FFrameMask + 1) * 2 * FSpectrumStride),
       FAccumulators(static_cast<std::size_t>(channelCount) * (FSlotMask + 1) * FSpectrumStride),
-      FTime(2 * static_cast<std::size_t>(latency)),
-      FSpectrum(FSpectrumStride) {
+      FTime(2 * static_cast<std::size_t>(latency)) {
   // The 1/N of the inverse is folded into the response spectra.
   FFft.SetAutoScaleType(fsNone);
 }
@@ -47,15 +46,15 @@ void TLatencyGrid32::CalculateSpectrum(const float* piece, float* spectrum) {
   const auto latency = static_cast<std::size_t>(FLatency);
   std::fill_n(FTime.Data(), latency, 0.0f);
   std::copy_n(piece, latency, FTime.Data() + latency);
-  FFft.PerformFFT(FSpectrum.Data(), FTime.Data());
-  ArrangeFilterSpectrum(FSpectrum.Data(), static_cast<float>(FFft.FFTSizeInverse()), spectrum,
-                        spectrum + FSpectrumStride, FSpectrumSize);
+  FFft.PerformFFT(spectrum, FTime.Data());
+  const auto scale = static_cast<float>(FFft.FFTSizeInverse());
+  std::for_each(spectrum, spectrum + FSpectrumSize, [scale](float& value) { value *= scale; });
 }
 
 void TLatencyGrid32::TakeFrame(std::int32_t channel, const float* signalIn) {
   float* frame = Frame(channel, FBlock);
   FFft.PerformFFT(frame, signalIn - 2 * FLatency);
-  SwapSpectrumPairs(frame, frame + FSpectrumStride, FSpectrumSize);
+  RotateSpectrum(frame, frame + FSpectrumStride, FSpectrumSize);
 }
 
 void TLatencyGrid32::Emit(std::int32_t channel, const TOutputRing& output) {
@@ -88,9 +87,9 @@ TFrameStage32::TFrameStage32(std::int32_t order, std::int32_t startPos, std::int
       FFft(static_cast<std::uint8_t>(order + 1)),
       FSpectrumSize(2 * static_cast<std::size_t>(FPartitionSize) + 2),
       FSpectrumStride(RoundUpToCacheLine(FSpectrumSize)),
-      FIRSpectrums(static_cast<std::size_t>(count) * 2 * FSpectrumStride),
+      FIRSpectrums(static_cast<std::size_t>(count) * FSpectrumStride),
       FSignalFreq(FSpectrumStride),
-      FSignalSwapped(FSpectrumStride),
+      FSignalRotated(FSpectrumStride),
       FConvolvedTime(2 * static_cast<std::size_t>(FPartitionSize)),
       FAccumulators(static_cast<std::size_t>(channelCount) * count * FSpectrumStride) {
   FFft.SetAutoScaleType(fsNone);
@@ -104,9 +103,9 @@ void TFrameStage32::CalculateIRSpectrums(const float* impulseResponse) {
   for (std::int32_t partition = 0; partition < FCount; ++partition) {
     std::fill_n(frame, half, 0.0f);
     std::copy_n(impulseResponse + FOutputPos + static_cast<std::size_t>(partition) * half, half, frame + half);
-    FFft.PerformFFT(FSignalFreq.Data(), frame);
     float* spectrum = Spectrum(partition);
-    ArrangeFilterSpectrum(FSignalFreq.Data(), scale, spectrum, spectrum + FSpectrumStride, FSpectrumSize);
+    FFft.PerformFFT(spectrum, frame);
+    std::for_each(spectrum, spectrum + FSpectrumSize, [scale](float& value) { value *= scale; });
   }
 }
 
@@ -114,8 +113,8 @@ void TFrameStage32::PerformConvolution(std::int32_t channel, const float* signal
   if (!WorksThisBlock()) return;
   const float* signal = FSignalFreq.Data();
   FFft.PerformFFT(FSignalFreq.Data(), signalIn - 2 * FPartitionSize);
-  SwapSpectrumPairs(signal, FSignalSwapped.Data(), FSpectrumSize);
-  TSpectrumProductBatch products(signal, FSignalSwapped.Data(), FSpectrumStride, FSpectrumStride);
+  RotateSpectrum(signal, FSignalRotated.Data(), FSpectrumSize);
+  TSpectrumProductBatch products(signal, FSignalRotated.Data(), FSpectrumStride);
   for (std::int32_t partition = 0; partition < FCount; ++partition)
     products.Add(Accumulator(channel, (FRingPosition + partition) % FCount), Spectrum(partition));
   products.Flush();
@@ -137,13 +136,13 @@ TGridStage32::TGridStage32(std::int32_t order, std::int32_t startPos, std::int32
     : TLowLatencyConvolutionStage32(1 << order, startPos, latency, count),
       FGrid(grid),
       FPiecesPerPartition(FPartitionSize / latency),
-      FPieceSpectra(static_cast<std::size_t>(count) * FPiecesPerPartition * 2 * grid.Stride()) {}
+      FPieceSpectra(static_cast<std::size_t>(count) * FPiecesPerPartition * grid.Stride()) {}
 
 void TGridStage32::CalculateIRSpectrums(const float* impulseResponse) {
   const std::int32_t pieces = FCount * FPiecesPerPartition;
   for (std::int32_t piece = 0; piece < pieces; ++piece)
     FGrid.CalculateSpectrum(impulseResponse + FOutputPos + piece * FLatency,
-                            FPieceSpectra.Data() + static_cast<std::size_t>(piece) * 2 * FGrid.Stride());
+                            FPieceSpectra.Data() + static_cast<std::size_t>(piece) * FGrid.Stride());
 }
 
 void TGridStage32::PerformConvolution(std::int32_t channel, const float*, const TOutputRing&) {
@@ -160,7 +159,7 @@ void TGridStage32::PerformConvolution(std::int32_t channel, const float*, const 
       for (std::int32_t place = firstPlace; place <= lastPlace; ++place) {
         const std::int32_t piece = partition * FPiecesPerPartition + place;
         products.Add(FGrid.DueAccumulator(channel, firstDue + piece - frame),
-                     FPieceSpectra.Data() + static_cast<std::size_t>(piece) * 2 * FGrid.Stride());
+                     FPieceSpectra.Data() + static_cast<std::size_t>(piece) * FGrid.Stride());
       }
     }
     products.Flush();

@@ -35,8 +35,8 @@ class TLatencyGrid32 {
   TLatencyGrid32(std::int32_t latency, std::int32_t channelCount, std::int32_t framesKept,
                  std::int32_t blocksAhead);
 
-  // The spectrum of one piece of L samples of the response, in the layout
-  // of the product kernels (real part, then imaginary part, each Stride()).
+  // The scaled spectrum of one piece of L samples of the response, Stride()
+  // floats.
   void CalculateSpectrum(const float* piece, float* spectrum);
   std::size_t Stride() const { return FSpectrumStride; }
 
@@ -46,7 +46,7 @@ class TLatencyGrid32 {
   // destinations are DueAccumulator()s.
   TSpectrumProductBatch ProductsWithFrame(std::int32_t channel, std::int32_t framesBack) {
     const float* frame = Frame(channel, FBlock - static_cast<std::uint32_t>(framesBack));
-    return TSpectrumProductBatch(frame, frame + FSpectrumStride, FSpectrumStride, FSpectrumStride);
+    return TSpectrumProductBatch(frame, frame + FSpectrumStride, FSpectrumStride);
   }
   // The sum of the products due `blocksAhead` blocks from now.
   float* DueAccumulator(std::int32_t channel, std::int32_t blocksAhead) {
@@ -74,10 +74,9 @@ class TLatencyGrid32 {
   std::uint32_t FFrameMask;
   std::uint32_t FSlotMask;
   std::uint32_t FBlock = 0;          // counts blocks; rings index it by mask
-  TAlignedArray<float> FFrames;      // per channel and frame: spectrum, then swapped pairs
+  TAlignedArray<float> FFrames;      // per channel and frame: spectrum, then its rotation
   TAlignedArray<float> FAccumulators;
   TAlignedArray<float> FTime;        // 2L: response frames and inverse results
-  TAlignedArray<float> FSpectrum;    // a response piece's plain spectrum
 };
 
 class TLowLatencyConvolutionStage32 {
@@ -133,16 +132,16 @@ class TFrameStage32 final : public TLowLatencyConvolutionStage32 {
     return FAccumulators.Data() + (static_cast<std::size_t>(channel) * FCount + slot) * FSpectrumStride;
   }
   float* Spectrum(std::int32_t partition) {
-    return FIRSpectrums.Data() + static_cast<std::size_t>(partition) * 2 * FSpectrumStride;
+    return FIRSpectrums.Data() + static_cast<std::size_t>(partition) * FSpectrumStride;
   }
 
   TFftReal2ComplexFftwFloat32 FFft;
   std::int32_t FRingPosition = 0;  // accumulator whose output is due next
   std::size_t FSpectrumSize;       // 2B + 2 floats
   std::size_t FSpectrumStride;
-  TAlignedArray<float> FIRSpectrums;    // per partition: real part, imaginary part
+  TAlignedArray<float> FIRSpectrums;    // per partition, scaled
   TAlignedArray<float> FSignalFreq;     // spectrum of the input frame
-  TAlignedArray<float> FSignalSwapped;  // the same with its pairs swapped
+  TAlignedArray<float> FSignalRotated;  // the same times j
   TAlignedArray<float> FConvolvedTime;  // 2B: the inverse result, and the frame for the IR spectra
   TAlignedArray<float> FAccumulators;   // per channel, FCount ring slots
 };

@@ -1,26 +1,25 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Complex products of CCS half spectra (interleaved real, imaginary pairs),
-// arranged so that they vectorise without shuffles: a filter spectrum H is
-// kept as Real = (re, re) and Imaginary = (-im, +im) per bin, and the signal
-// X comes with its pairs swapped, Swapped = (im, re). Then X * H is
-// X * Real + Swapped * Imaginary, element by element.
+// Complex products of CCS half spectra (interleaved real, imaginary pairs).
+// The signal X comes with its rotation jX = (-im, re) per bin, made once per
+// signal, so that X * H = X * re(H) + jX * im(H): per element one product
+// with the filter's real part and one with its imaginary part, which vector
+// units form with in-lane duplication and no other shuffle.
 #pragma once
 
 #include <cstddef>
 
 #include "Qor_Bindings.h"
 
-// Destination += X * H over `count` floats (twice the bins).
-using TSpectrumProduct = void (*)(float* destination, const float* signal, const float* signalSwapped,
-                                  const float* filterReal, const float* filterImaginary, std::size_t count);
+// Destination += X * H over `count` floats (twice the bins, a multiple of 8).
+using TSpectrumProduct = void (*)(float* destination, const float* signal, const float* signalRotated,
+                                  const float* filter, std::size_t count);
 
 // Destination[n] += X * H[n] for four filters at once, so that the signal is
-// read once for all of them. Each filter's imaginary part follows its real
-// part at `filterStride`.
-using TSpectrumProductFour = void (*)(float* const* destinations, const float* signal, const float* signalSwapped,
-                                      const float* const* filters, std::size_t filterStride, std::size_t count);
+// read once for all of them.
+using TSpectrumProductFour = void (*)(float* const* destinations, const float* signal, const float* signalRotated,
+                                      const float* const* filters, std::size_t count);
 
-// Bound to the best version the processor runs (portable, AVX, AVX2 with FMA).
+// Bound to the best version the processor runs (portable, AVX2 with FMA).
 extern TSpectrumProduct SpectrumMultiplyAccumulate32;
 extern TSpectrumProductFour SpectrumMultiplyAccumulateFour32;
 TFunctionBindingList& SpectrumArithmetricBindings();
@@ -29,8 +28,8 @@ TFunctionBindingList& SpectrumArithmetricBindings();
 // their destinations, four at a time.
 class TSpectrumProductBatch {
  public:
-  TSpectrumProductBatch(const float* signal, const float* signalSwapped, std::size_t filterStride, std::size_t count)
-      : FSignal(signal), FSignalSwapped(signalSwapped), FFilterStride(filterStride), FCount(count) {}
+  TSpectrumProductBatch(const float* signal, const float* signalRotated, std::size_t count)
+      : FSignal(signal), FSignalRotated(signalRotated), FCount(count) {}
 
   void Add(float* destination, const float* filter) {
     FDestinations[FPending] = destination;
@@ -43,15 +42,12 @@ class TSpectrumProductBatch {
   static constexpr std::size_t BatchSize = 4;
 
   const float* FSignal;
-  const float* FSignalSwapped;
-  std::size_t FFilterStride;
+  const float* FSignalRotated;
   std::size_t FCount;
   std::size_t FPending = 0;
   float* FDestinations[BatchSize] = {};
   const float* FFilters[BatchSize] = {};
 };
 
-// The arrangement above from a plain CCS spectrum, scaled.
-void ArrangeFilterSpectrum(const float* spectrum, float scale, float* filterReal, float* filterImaginary,
-                           std::size_t count);
-void SwapSpectrumPairs(const float* spectrum, float* swapped, std::size_t count);
+// (re, im) to (-im, re) per bin: the spectrum times j.
+void RotateSpectrum(const float* spectrum, float* rotated, std::size_t count);

@@ -31,42 +31,38 @@ void Interleave(const TComplexSpectrum& spectrum, float* interleaved) {
 std::vector<std::pair<const char*, TProcessorFeatures>> RunnableVersions() {
   std::vector<std::pair<const char*, TProcessorFeatures>> versions = {{"portable", {}}};
   const TProcessorFeatures available = ProcessorFeatures();
-  if (available.Contains(pfAVX)) versions.push_back({"AVX", {pfAVX}});
-  if (available.Contains(pfAVX2) && available.Contains(pfFMA)) versions.push_back({"AVX2 and FMA", {pfAVX, pfAVX2, pfFMA}});
+  if (available.Contains(pfAVX2) && available.Contains(pfFMA)) versions.push_back({"AVX2 and FMA", {pfAVX2, pfFMA}});
   return versions;
 }
 
-// A signal spectrum and several filters in the kernels' arrangement.
+// A signal spectrum and several filters, each padded to Stride floats as
+// the kernels want (a whole number of vectors).
 struct ProductFixture : ::testing::Test {
-  static constexpr std::size_t Bins = 37;  // odd: vector tails must work
-  static constexpr std::size_t Count = 2 * Bins;
+  static constexpr std::size_t Bins = 37;
   static constexpr std::size_t Stride = 80;
   static constexpr std::size_t FilterCount = 6;
 
   TComplexSpectrum Signal = RandomSpectrum(Bins, 1);
   std::vector<TComplexSpectrum> Filters;
   TAlignedArray<float> SignalData{Stride};
-  TAlignedArray<float> SignalSwapped{Stride};
-  TAlignedArray<float> FilterData{FilterCount * 2 * Stride};
+  TAlignedArray<float> SignalRotated{Stride};
+  TAlignedArray<float> FilterData{FilterCount * Stride};
 
   ProductFixture() {
     Interleave(Signal, SignalData.Data());
-    SwapSpectrumPairs(SignalData.Data(), SignalSwapped.Data(), Count);
-    TAlignedArray<float> plain(Count);
+    RotateSpectrum(SignalData.Data(), SignalRotated.Data(), 2 * Bins);
     for (std::size_t filter = 0; filter < FilterCount; ++filter) {
       Filters.push_back(RandomSpectrum(Bins, 10 + static_cast<unsigned>(filter)));
-      Interleave(Filters.back(), plain.Data());
-      ArrangeFilterSpectrum(plain.Data(), 0.5f, Filter(filter), Filter(filter) + Stride, Count);
+      Interleave(Filters.back(), Filter(filter));
     }
   }
   ~ProductFixture() override { SpectrumArithmetricBindings().RebindProcessorSpecific(); }
 
-  float* Filter(std::size_t index) { return FilterData.Data() + index * 2 * Stride; }
+  float* Filter(std::size_t index) { return FilterData.Data() + index * Stride; }
 
-  // Start value plus X * H / 2 (the arrangement scales by 0.5).
   void ExpectProduct(const float* result, const TComplexSpectrum& start, std::size_t filter) {
     for (std::size_t bin = 0; bin < Bins; ++bin) {
-      const std::complex<double> expected = start[bin] + Signal[bin] * Filters[filter][bin] * 0.5;
+      const std::complex<double> expected = start[bin] + Signal[bin] * Filters[filter][bin];
       ASSERT_NEAR(result[2 * bin], expected.real(), 1e-6) << "bin " << bin;
       ASSERT_NEAR(result[2 * bin + 1], expected.imag(), 1e-6) << "bin " << bin;
     }
@@ -82,10 +78,9 @@ TEST_F(ProductFixture, EveryVersionAccumulatesTheComplexProduct) {
     const TComplexSpectrum start = RandomSpectrum(Bins, 2);
     TAlignedArray<float> destination(Stride);
     Interleave(start, destination.Data());
-    SpectrumMultiplyAccumulate32(destination.Data(), SignalData.Data(), SignalSwapped.Data(), Filter(0),
-                                 Filter(0) + Stride, Count);
+    SpectrumMultiplyAccumulate32(destination.Data(), SignalData.Data(), SignalRotated.Data(), Filter(0), Stride);
     ExpectProduct(destination.Data(), start, 0);
-    for (std::size_t index = Count; index < Stride; ++index) ASSERT_EQ(destination[index], 0.0f) << "past the count";
+    for (std::size_t index = 2 * Bins; index < Stride; ++index) ASSERT_EQ(destination[index], 0.0f) << "padding";
   }
 }
 
@@ -96,7 +91,7 @@ TEST_F(ProductFixture, BatchesOfAnySizeReachEveryDestination) {
       SCOPED_TRACE(::testing::Message() << name << ", " << used << " filters");
       std::vector<TComplexSpectrum> starts;
       TAlignedArray<float> destinations(FilterCount * Stride);
-      TSpectrumProductBatch batch(SignalData.Data(), SignalSwapped.Data(), Stride, Count);
+      TSpectrumProductBatch batch(SignalData.Data(), SignalRotated.Data(), Stride);
       for (std::size_t filter = 0; filter < used; ++filter) {
         starts.push_back(RandomSpectrum(Bins, 20 + static_cast<unsigned>(filter)));
         Interleave(starts.back(), destinations.Data() + filter * Stride);
