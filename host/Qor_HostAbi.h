@@ -121,6 +121,15 @@ struct VstPinProperties {
 };
 static_assert(sizeof(VstPinProperties) == 128);
 
+// The editor rectangle a plug-in answers effEditGetRect with.
+struct ERect {
+  int16_t top;
+  int16_t left;
+  int16_t bottom;
+  int16_t right;
+};
+static_assert(sizeof(ERect) == 8);
+
 enum PinFlag : int32_t { kVstPinIsActive = 1 << 0, kVstPinIsStereo = 1 << 1, kVstPinUseSpeaker = 1 << 2 };
 
 }  // namespace QorHost

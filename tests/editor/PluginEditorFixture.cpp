@@ -55,10 +55,10 @@ void TPluginEditorFixture::TearDown() {
 }
 
 std::pair<intptr_t, TEditorRect> TPluginEditorFixture::EditorRect() {
-  TEditorRect* rect = nullptr;
+  QorHost::ERect* rect = nullptr;
   const intptr_t answer = FPlugin->Dispatch(QorHost::effEditGetRect, 0, 0, &rect);
   if (!rect) return {answer, TEditorRect{-1, -1, -1, -1}};
-  return {answer, *rect};
+  return {answer, TEditorRect{rect->top, rect->left, rect->bottom, rect->right}};
 }
 
 intptr_t TPluginEditorFixture::OpenEditor(std::uintptr_t Parent) {

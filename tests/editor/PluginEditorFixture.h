@@ -9,17 +9,15 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 
-// The editor rectangle as the host reads it.
-struct TEditorRect {
-  int16_t Top, Left, Bottom, Right;
-  friend bool operator==(const TEditorRect&, const TEditorRect&) = default;
-};
+// The editor rectangle as the host reads it: top, left, bottom, right.
+using TEditorRect = std::array<int16_t, 4>;
 
 // What a colour looks like on screen, 0..255 per channel.
 struct TScreenColor {

@@ -23,10 +23,6 @@ constexpr auto kIdleInterval = std::chrono::milliseconds(33);
 // Idle calls before a screenshot, so that the editor has shown itself.
 constexpr int kSettlingIdles = 3;
 
-struct TEditorRect {
-  int16_t Top, Left, Bottom, Right;
-};
-
 struct TEditorOptions {
   std::string PluginPath;
   std::string ScreenshotPath;
@@ -54,10 +50,10 @@ TEditorOptions ReadOptions(std::span<const std::string> Arguments) {
 
 // The size the editor asks for; the answer does not matter, the rectangle does.
 std::pair<int32_t, int32_t> EditorSize(PluginInstance& Plugin) {
-  TEditorRect* rect = nullptr;
+  ERect* rect = nullptr;
   Plugin.Dispatch(effEditGetRect, 0, 0, &rect);
-  if (!rect || rect->Right <= rect->Left || rect->Bottom <= rect->Top) throw PluginError("the editor has no size");
-  return {rect->Right - rect->Left, rect->Bottom - rect->Top};
+  if (!rect || rect->right <= rect->left || rect->bottom <= rect->top) throw PluginError("the editor has no size");
+  return {rect->right - rect->left, rect->bottom - rect->top};
 }
 
 void WritePicture(const THostWindowImage& Image, const std::string& Path) {
