@@ -67,11 +67,40 @@ class TBenchEffect {
   AudioBuffer<float> FIn, FOut;
 };
 
-void ReportPerSample(benchmark::State& State, std::size_t Samples, Clock::duration Worst) {
+// The convolver's schedule repeats after at most 16 host blocks of the
+// lengths measured here (its largest partition, 512, over the shortest block, 32).
+constexpr std::size_t kSchedulePhases = 16;
+
+// Times every block. The worst block is the slowest position in the
+// schedule, each position by its median, so that a preemption of the
+// benchmark by the system does not pass for the plug-in's cost.
+class TBlockTimes {
+ public:
+  explicit TBlockTimes(benchmark::State& State) { FTimes.reserve(static_cast<std::size_t>(State.max_iterations)); }
+  void Add(Clock::duration Time) {
+    if (FTimes.size() < FTimes.capacity()) FTimes.push_back(Time);
+  }
+  double WorstMicroseconds() const {
+    Clock::duration Worst{};
+    for (std::size_t Phase = 0; Phase < kSchedulePhases; ++Phase) {
+      std::vector<Clock::duration> Times;
+      for (std::size_t Index = Phase; Index < FTimes.size(); Index += kSchedulePhases) Times.push_back(FTimes[Index]);
+      if (Times.empty()) continue;
+      std::nth_element(Times.begin(), Times.begin() + static_cast<std::ptrdiff_t>(Times.size() / 2), Times.end());
+      Worst = std::max(Worst, Times[Times.size() / 2]);
+    }
+    return std::chrono::duration<double, std::micro>(Worst).count();
+  }
+
+ private:
+  std::vector<Clock::duration> FTimes;
+};
+
+void ReportPerSample(benchmark::State& State, std::size_t Samples, const TBlockTimes& Times) {
   State.counters["per_sample_channel"] = benchmark::Counter(static_cast<double>(Samples),
                                                             benchmark::Counter::kIsIterationInvariantRate |
                                                                 benchmark::Counter::kInvert);
-  State.counters["worst_block_us"] = std::chrono::duration<double, std::micro>(Worst).count();
+  State.counters["worst_block_us"] = Times.WorstMicroseconds();
 }
 
 // Arguments: build, host block length, redesign in every block (0/1).
@@ -80,17 +109,17 @@ void BM_Process(benchmark::State& State) {
   const auto Frames = static_cast<std::size_t>(State.range(1));
   const bool Redesign = State.range(2) != 0;
   TBenchEffect Effect(Build, Frames, TInput::Noise);
-  Clock::duration Worst{};
+  TBlockTimes Times(State);
   int Step = 0;
   for (auto _ : State) {
     // Two angles in turn: each block designs a new kernel.
     if (Redesign) Effect.SetPhase(++Step % 2 == 0 ? 45.0f : 90.0f);
     const auto Start = Clock::now();
     Effect.Process();
-    Worst = std::max(Worst, Clock::now() - Start);
+    Times.Add(Clock::now() - Start);
     benchmark::DoNotOptimize(Effect.Output().Samples(0).data());
   }
-  ReportPerSample(State, Frames * Build.Channels, Worst);
+  ReportPerSample(State, Frames * Build.Channels, Times);
   State.SetLabel(Build.Name);
 }
 
@@ -123,14 +152,14 @@ void BM_Input(benchmark::State& State) {
   const auto Input = State.range(1) == 0 ? TInput::Noise : TInput::Denormal;
   constexpr std::size_t kFrames = 512;
   TBenchEffect Effect(Build, kFrames, Input);
-  Clock::duration Worst{};
+  TBlockTimes Times(State);
   for (auto _ : State) {
     const auto Start = Clock::now();
     Effect.Process();
-    Worst = std::max(Worst, Clock::now() - Start);
+    Times.Add(Clock::now() - Start);
     benchmark::DoNotOptimize(Effect.Output().Samples(0).data());
   }
-  ReportPerSample(State, kFrames * Build.Channels, Worst);
+  ReportPerSample(State, kFrames * Build.Channels, Times);
   State.SetLabel(std::string(Build.Name) + (Input == TInput::Noise ? " normal input" : " denormal input"));
 }
 BENCHMARK(BM_Input)->ArgsProduct({{0, 1}, {0, 1}})->ArgNames({"build", "denormal"})->MinTime(kMinimumSeconds);
