@@ -144,7 +144,11 @@ void TFmSorvantaPhase::ComposePicture() {
   FBuffer->DrawTransparent(*FForeground);
 }
 
-void TFmSorvantaPhase::FormMouseDown(TObject*, TMouseButton, TShiftState Shift, std::int32_t, std::int32_t) {
+void TFmSorvantaPhase::FormMouseDown(TObject*, TMouseButton, TShiftState Shift, std::int32_t X, std::int32_t Y) {
+  // A drag starts where the button went down. Usually a movement was seen
+  // there already, but a window that appears under the pointer gets none,
+  // and the first drag would jump by the whole distance from (0, 0).
+  FMousePos = {X, Y};
   if (kBuildVariant.HasWebLink && ClickedOnLink()) {
     OpenDocument(SORVANTA_PHASE_WEB_ADDRESS);
     return;

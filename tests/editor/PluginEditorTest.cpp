@@ -149,7 +149,6 @@ TEST_F(TEditorHosting, MovingWithoutAButtonOnlyRecordsThePosition) {
   ASSERT_EQ(OpenEditor(), 1);
   MovePointer(DialX, DialY + 40);
   IdleAWhile();
-  // The press records nothing: the drag is measured from the last movement.
   MovePointer(DialX, DialY);
   IdleAWhile();
   FHost->PressButton(LeftButton, true);
@@ -159,6 +158,20 @@ TEST_F(TEditorHosting, MovingWithoutAButtonOnlyRecordsThePosition) {
   FHost->PressButton(LeftButton, false);
   IdleAWhile();
   EXPECT_NEAR(Phase(), InitialPhase + 4.0f, AngleTolerance);
+}
+
+TEST_F(TEditorHosting, FirstDragOfAnEditorOpenedUnderThePointerStartsWhereTheButtonWentDown) {
+  // The form sees no movement before the press.
+  MovePointer(DialX, DialY);
+  ASSERT_EQ(OpenEditor(), 1);
+  IdleAWhile();
+  FHost->PressButton(LeftButton, true);
+  IdleAWhile();
+  MovePointer(DialX, DialY - 10);
+  IdleAWhile();
+  FHost->PressButton(LeftButton, false);
+  IdleAWhile();
+  EXPECT_NEAR(Phase(), InitialPhase + 8.0f, AngleTolerance);
 }
 
 TEST_F(TEditorHosting, ControlWithRightButtonResetsAndAutomates) {
