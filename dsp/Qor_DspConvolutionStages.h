@@ -12,7 +12,6 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include "Qor_DspFftReal2ComplexFftw.h"
 #include "Qor_DspSpectrumArithmetrics.h"
