@@ -138,6 +138,9 @@ class TFlushDenormals {
 #endif
 };
 
+// The FFT order for a transform length: the rounded base-2 logarithm.
+uint8_t FftOrder(int32_t Length) { return static_cast<uint8_t>(std::lround(std::log2(Length))); }
+
 std::complex<float> UnitPhasor(double Angle) {
   return {static_cast<float>(std::cos(Angle)), static_cast<float>(std::sin(Angle))};
 }
@@ -194,6 +197,7 @@ void TSorvantaPhaseModule::VSTModuleCreate(TObject*) {
 void TSorvantaPhaseModule::VSTModuleDestroy(TObject*) { FCriticalSection.reset(); }
 
 void TSorvantaPhaseModule::CreateConvolution() {
+  FConvolution.reset();
   if (numInputs() == kMonoChannels)
     FConvolution = std::make_unique<TLowLatencyConvolution32>();
   else if (numInputs() == kStereoChannels)
@@ -205,7 +209,7 @@ void TSorvantaPhaseModule::VSTModuleOpen(TObject*) {
   if (FConvolution) SetInitialDelay(FConvolution->Latency() + FIRSize / 2);
 
   const int32_t FftSize = 2 * FIRSize;
-  FFft = std::make_unique<TFftReal2ComplexFftwFloat32>(static_cast<uint8_t>(std::bit_width(static_cast<uint32_t>(FftSize)) - 1));
+  FFft = std::make_unique<TFftReal2ComplexFftwFloat32>(FftOrder(FftSize));
   FFilterFreq.Resize(static_cast<std::size_t>(FIRSize) + 1);
   FImpulseResponse.Resize(static_cast<std::size_t>(FftSize));
   FFft->SetAutoScaleType(fsInverseByN);
