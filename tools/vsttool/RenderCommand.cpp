@@ -214,8 +214,7 @@ const ToolCommandRegistrar kRender(
     {"render",
      "PLUGIN.so IN OUT [--set NAME=VALUE] [--set-text NAME=TEXT]... [--block N] [--no-delay-compensation] "
      "[--format NAME] [--encoding NAME]",
-     "run an audio file through a plug-in; a mono file feeds every input, a multi-channel file through a "
-     "one-input plug-in runs dual mono; the reported delay is compensated unless told otherwise",
+     "run an audio file through a plug-in, its reported delay compensated",
      &RunRender});
 
 }  // namespace

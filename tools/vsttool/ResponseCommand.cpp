@@ -157,8 +157,7 @@ int RunResponse(std::span<const std::string> Arguments, std::ostream& Out, std::
 const ToolCommandRegistrar kResponse(
     {"response",
      "PLUGIN.so [--set NAME=VALUE] [--set-text NAME=TEXT]... [--rate HZ] [--length SAMPLES] [--csv FILE] [--png FILE]",
-     "measure the frequency response (impulse into every input, first output): magnitude, phase and group delay "
-     "with the reported delay removed, as a table and a plot",
+     "measure magnitude, phase and group delay against frequency into a table and a plot",
      &RunResponse});
 
 }  // namespace
