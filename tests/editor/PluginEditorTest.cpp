@@ -2,6 +2,7 @@
 // The phase rotator's editor through the built libraries: the test host
 // opens it in its own window on a virtual X server, idles it, reads its
 // pixels back from the server and plays the user with XTest.
+#include "FormFixture.h"
 #include "PluginEditorFixture.h"
 #include "StandInOpener.h"
 
@@ -274,6 +275,36 @@ TEST_F(TEditorHosting, ManyOpenIdleCloseCyclesLeaveNothingBehind) {
   }
   EXPECT_EQ(OpenDescriptorCount(), descriptors) << "every display connection was closed";
   EXPECT_TRUE(FHost->ChildrenOfHostWindow().empty()) << "every window was destroyed";
+}
+
+TEST_F(TEditorHosting, ClosingThePluginWithItsEditorOpenFreesTheEditor) {
+  ASSERT_EQ(OpenEditor(), 1);
+  Idle();
+  FPlugin->Close();
+  EXPECT_TRUE(FHost->ChildrenOfHostWindow().empty());
+}
+
+TEST(TEditorServerLoss, ServerGoingAwayNeitherCrashesNorHangsTheHost) {
+  TXvfbServer server(24);
+  if (!server.Running()) GTEST_SKIP() << "No virtual X server: " << server.Problem();
+  UseServer(server);
+  {
+    TX11TestHost host(server.DisplayName(), 0, 0, 320, 300);
+    ASSERT_TRUE(host.Connected());
+    THostErrorHandlers hostHandlers;
+    QorHost::RecordingHost recorder;
+    const QorHost::PluginLibrary library(QOR_STEREO_PLUGIN);
+    QorHost::PluginInstance plugin(library, recorder);
+    plugin.Open();
+    ASSERT_EQ(plugin.Dispatch(QorHost::effEditOpen, 0, 0, reinterpret_cast<void*>(host.ParentHandle())), 1);
+    server.Kill();
+    plugin.SetParameter(0, 0.5f);
+    for (int call = 0; call < 3; ++call) plugin.Dispatch(QorHost::effEditIdle);
+    EXPECT_EQ(plugin.Dispatch(QorHost::effEditClose), 0);
+    EXPECT_TRUE(hostHandlers.StillInstalled());
+    EXPECT_EQ(hostHandlers.Calls(), 0) << "the loss of the editor's connection reached the host's handler";
+  }
+  UseServer(SharedServer(24));
 }
 
 using TMonoEditor = TMonoPluginEditorFixture;
