@@ -51,10 +51,12 @@ TShiftState ShiftStateOf(uint8_t Modifier) {
   return shift;
 }
 
-// The host passes the modifier bits as a float.
+// The host passes the modifier bits as a float; its low byte, rounded, counts.
+// Reducing it to one byte's range first keeps any float convertible.
 uint8_t ModifierBits(float Opt) {
+  constexpr float kByteValues = 256.0f;
   if (!std::isfinite(Opt)) return 0;
-  return static_cast<uint8_t>(static_cast<int64_t>(std::nearbyint(std::fmod(Opt, 65536.0f))) & kByteMask);
+  return static_cast<uint8_t>(static_cast<int32_t>(std::nearbyint(std::fmod(Opt, kByteValues))) & kByteMask);
 }
 
 }  // namespace

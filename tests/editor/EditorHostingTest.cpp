@@ -4,6 +4,7 @@
 #include "FormFixture.h"
 #include "Qor_VSTCustomModule.h"
 
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -162,6 +163,9 @@ TEST_F(TEditorRequests, KeysReachTheFormTranslated) {
       // Only the low byte of the virtual key counts; the modifier arrives as a float.
       {0, 0x100 + 40, 8.0f, {{'d', 112, ssCtrl}}, -1},
       {0, 58, 2.0f, {{'d', 0, ssAlt}}, -1},
+      // Modifiers that are no number at all, or far too large, still give a key.
+      {'b', 0, std::nanf(""), {{'d', 'b', 0}, {'c', 'b', 0}}, -1},
+      {'b', 0, 1e20f, {{'d', 'b', 0}, {'c', 'b', 0}}, -1},
   };
   for (const TKeyCase& key : cases) {
     SCOPED_TRACE(testing::Message() << key.Character << " " << key.VirtualKey << " " << key.Modifiers);
