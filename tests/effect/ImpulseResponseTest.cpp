@@ -19,6 +19,8 @@ struct TSetting {
   bool SuppressRinging;
 };
 
+void PrintTo(const TSetting& Setting, std::ostream* Out) { *Out << Setting.Name; }
+
 class ImpulseResponse : public testing::TestWithParam<std::tuple<TPhaseBuild, TSetting>> {};
 
 TEST_P(ImpulseResponse, EqualsTheReferenceDesign) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@ struct TPhaseBuild {
 inline const TPhaseBuild kStereoBuild{"Stereo", QOR_STEREO_PLUGIN, 2};
 inline const TPhaseBuild kMonoBuild{"Mono", QOR_MONO_PLUGIN, 1};
 inline const TPhaseBuild kBothBuilds[] = {kStereoBuild, kMonoBuild};
+// How test names and failure messages show a build.
+inline void PrintTo(const TPhaseBuild& Build, std::ostream* Out) { *Out << Build.Name; }
 
 // Per-channel sample streams.
 using TChannels = std::vector<std::vector<float>>;

@@ -21,16 +21,21 @@ constexpr std::size_t kBlock = 512;
 // Two different signals, so that a swapped or shared channel shows.
 TChannels StereoSignal(std::size_t Frames) { return {TestSignal(Frames, 1), TestSignal(Frames, 2)}; }
 
-TEST(StreamBlockSizes, EveryHostBlockSizeGivesTheSameStream) {
+class StreamEveryBlockSize : public testing::TestWithParam<TPhaseBuild> {};
+
+TEST_P(StreamEveryBlockSize, GivesTheSameStream) {
   constexpr std::size_t kLargestBlock = 4096;
   constexpr std::size_t kFrames = 3 * kLargestBlock + 77;
-  const TChannels Input = StereoSignal(kFrames);
-  const TChannels Expected = TPhaseEffect(kStereoBuild).Process(Input, kFrames);
+  TChannels Input = StereoSignal(kFrames);
+  Input.resize(static_cast<std::size_t>(GetParam().Channels));
+  const TChannels Expected = TPhaseEffect(GetParam()).Process(Input, kFrames);
   for (std::size_t BlockSize = 1; BlockSize <= kLargestBlock; ++BlockSize) {
-    TPhaseEffect Effect(kStereoBuild);
+    TPhaseEffect Effect(GetParam());
     ASSERT_EQ(Effect.Process(Input, BlockSize), Expected) << "host blocks of " << BlockSize;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Builds, StreamEveryBlockSize, testing::ValuesIn(kBothBuilds), [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST(StreamBlockSizes, AHugeBlockEqualsSmallOnes) {
   constexpr std::size_t kHugeBlock = std::size_t{1} << 20;
@@ -123,6 +128,8 @@ struct TInvalidSample {
   const char* Name;
   float Value;
 };
+
+void PrintTo(const TInvalidSample& Sample, std::ostream* Out) { *Out << Sample.Name; }
 
 const TInvalidSample kNaNs[] = {
     {"QuietNaN", std::numeric_limits<float>::quiet_NaN()},
@@ -225,6 +232,8 @@ struct THostValue {
   float Normalised;
   float Degrees;
 };
+
+void PrintTo(const THostValue& Value, std::ostream* Out) { *Out << Value.Name; }
 
 // The host's value is clamped into [0, 1]; a NaN from the host means 0.
 const THostValue kHostValues[] = {

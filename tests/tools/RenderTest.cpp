@@ -115,6 +115,8 @@ struct FailureCase {
   const char* Message;
 };
 
+void PrintTo(const FailureCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
 class RenderFailure : public TToolFixture, public testing::WithParamInterface<FailureCase> {};
 
 TEST_P(RenderFailure, ExplainsAndLeavesNoOutput) {

@@ -92,6 +92,8 @@ struct FailureCase {
   const char* Message;
 };
 
+void PrintTo(const FailureCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
 class ResponseFailure : public TToolFixture, public testing::WithParamInterface<FailureCase> {};
 
 TEST_P(ResponseFailure, ExplainsAndLeavesNoOutput) {
