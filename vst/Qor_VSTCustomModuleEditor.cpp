@@ -96,10 +96,16 @@ intptr_t TCustomVSTModule::HostCallEditOpen(int32_t, intptr_t, void* Ptr, float)
   if (OnEditOpen) OnEditOpen(this, FEditorForm, parentWindow);
   if (!FEditorForm) return 0;
   ShowEditorForm(parentWindow);
+  // A form that found no window in the host's (a window id that names none)
+  // shows nothing: the host hears so instead of waiting for an editor.
+  if (FEditorForm->Handle() == 0) {
+    FEditorForm.reset();
+    return 0;
+  }
   return 1;
 }
 
-// A failing step ends the steps: the host still has its answer of an open editor.
+// A failing step ends the steps; what the form shows by then is the editor.
 void TCustomVSTModule::ShowEditorForm(std::uintptr_t ParentWindow) {
   TForm& form = *FEditorForm;
   try {

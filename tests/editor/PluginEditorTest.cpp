@@ -67,12 +67,13 @@ TEST_F(TEditorHosting, NullWindowOpensNothing) {
   EXPECT_EQ(EditorRect().first, 0);
 }
 
-TEST_F(TEditorHosting, ParentThatIsNoWindowNeitherCrashesNorShowsAnything) {
-  EXPECT_EQ(OpenEditor(FHost->DestroyedWindowId()), 1) << "the host is told of an editor all the same";
+TEST_F(TEditorHosting, ParentThatIsNoWindowOpensNothing) {
+  EXPECT_EQ(OpenEditor(FHost->DestroyedWindowId()), 0);
   IdleAWhile();
   EXPECT_EQ(EditorWindow(), 0u);
+  EXPECT_EQ(EditorRect().first, 0) << "no editor is open";
   EXPECT_EQ(CloseEditor(), 0);
-  Idle();
+  ASSERT_EQ(OpenEditor(), 1) << "a good window afterwards works";
 }
 
 TEST_F(TEditorHosting, NeedleShowsTheModulesAngle) {
