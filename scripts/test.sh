@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Builds everything and runs every test: a release build, then the whole
-# suite again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Builds everything and runs every test: a release build, the whole suite
+# again under AddressSanitizer and UndefinedBehaviorSanitizer, the threading
+# test under ThreadSanitizer, and a minute of fuzzing the PNG reader.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
 
 jobs=$(nproc)
+passed=0
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
@@ -14,7 +16,8 @@ run_suite() {
   local dir=$1; shift
   cmake -S . -B "$dir" -G Ninja "$@"
   cmake --build "$dir" -j "$jobs"
-  ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+  ctest --test-dir "$dir" --output-on-failure -j "$jobs" | tee "$dir/ctest.log"
+  passed=$((passed + $(sed -n 's/.* tests failed out of \([0-9]*\)$/\1/p' "$dir/ctest.log" | tail -n 1)))
 }
 
 echo "== release build"
@@ -24,10 +27,15 @@ run_suite build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQOR_SANITIZE=address -D
 echo "== thread sanitizer (parameter writes while the audio thread processes)"
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQOR_SANITIZE=thread -DQOR_BENCHMARKS=OFF
 cmake --build build-tsan -j "$jobs" --target test_effect_threads
-TSAN_OPTIONS=halt_on_error=1:exitcode=66 build-tsan/tests/effect/test_effect_threads
+TSAN_OPTIONS=halt_on_error=1:exitcode=66 build-tsan/tests/effect/test_effect_threads | tee build-tsan/gtest.log
+passed=$((passed + $(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\{0,1\}\.$/\1/p' build-tsan/gtest.log)))
 echo "== PNG reader fuzzing (about a minute, clang with libFuzzer)"
 cmake -S tests/fuzz -B build-fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 cmake --build build-fuzz -j "$jobs" --target png_fuzzer
 mkdir -p build-fuzz/corpus build-fuzz/artifacts
 build-fuzz/png_fuzzer -max_total_time=60 -rss_limit_mb=2048 -timeout=10 -artifact_prefix=build-fuzz/artifacts/ \
   build-fuzz/corpus ../shared/testdata/pngsuite tests/fuzz/fixtures
+
+# Every stage above stops the script on its first failure.
+echo "== summary"
+echo "$passed passed, 0 failed"
