@@ -11,11 +11,11 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
-#include <random>
 #include <thread>
 #include <vector>
 
 #include "DirectFir.h"
+#include "RandomSignal.h"
 #include "Qor_DspConvolution.h"
 #include "Qor_DspFftReal2ComplexFftw.h"
 
@@ -24,14 +24,6 @@ namespace {
 constexpr std::int32_t Quantum = 128;
 // The phase engine's kernel design transform.
 constexpr std::uint8_t KernelDesignOrder = 12;
-
-std::vector<float> RandomSignal(std::size_t count, unsigned seed) {
-  std::mt19937 generator(seed);
-  std::uniform_real_distribution<float> value(-1.0f, 1.0f);
-  std::vector<float> signal(count);
-  for (float& sample : signal) sample = value(generator);
-  return signal;
-}
 
 void CountSamples(benchmark::State& state, std::int64_t samplesPerIteration, int channels) {
   state.counters["per_sample"] = benchmark::Counter(static_cast<double>(samplesPerIteration) * channels,

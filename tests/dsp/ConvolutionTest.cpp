@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
-#include <random>
 #include <vector>
 
 #include "../support/AllocationCounter.h"
+#include "../support/RandomSignal.h"
 #include "Qor_DspConvolution.h"
 #include "Qor_DspSpectrumArithmetrics.h"
 #include "Qor_Exception.h"
@@ -15,14 +15,6 @@
 namespace {
 
 constexpr std::int32_t DefaultLatency = 128;
-
-std::vector<float> RandomSignal(std::size_t count, unsigned seed) {
-  std::mt19937 generator(seed);
-  std::uniform_real_distribution<float> value(-1.0f, 1.0f);
-  std::vector<float> signal(count);
-  for (float& sample : signal) sample = value(generator);
-  return signal;
-}
 
 // The linear convolution of the IR with the input, delayed, in double.
 std::vector<double> DelayedConvolution(const std::vector<float>& ir, const std::vector<float>& input,

@@ -3,9 +3,9 @@
 
 #include <cmath>
 #include <numbers>
-#include <random>
 #include <vector>
 
+#include "../support/RandomSignal.h"
 #include "Qor_DspFftReal2ComplexFftw.h"
 #include "Qor_Exception.h"
 
@@ -16,14 +16,6 @@ struct SizeListener : TObject {
   int Calls = 0;
   void SizeChanged(TObject*) { ++Calls; }
 };
-
-std::vector<double> RandomSignal(std::size_t count, unsigned seed) {
-  std::mt19937 generator(seed);
-  std::uniform_real_distribution<double> value(-1.0, 1.0);
-  std::vector<double> signal(count);
-  for (double& sample : signal) sample = value(generator);
-  return signal;
-}
 
 // The CCS half spectrum of a direct DFT, X[k] = sum x[n] e^(-j 2 pi k n / N).
 std::vector<double> DirectDft(const std::vector<double>& signal) {
@@ -154,7 +146,7 @@ TYPED_TEST(FftTest, ForwardMatchesADirectDftInCcsLayout) {
   for (std::int32_t order : {1, 2, 3, 5, 8, 10}) {
     SCOPED_TRACE(::testing::Message() << "order " << order);
     const std::size_t size = std::size_t{1} << order;
-    const std::vector<double> signal = RandomSignal(size, static_cast<unsigned>(order));
+    const std::vector<double> signal = RandomSignal<double>(size, static_cast<unsigned>(order));
     const std::vector<double> expected = DirectDft(signal);
     TFftReal2ComplexFftw<T> fft(static_cast<std::uint8_t>(order));
     TAlignedArray<T> time(size);
@@ -183,7 +175,7 @@ TYPED_TEST(FftTest, ScalingCodesScaleTheStatedDirection) {
       {fsBothBySqrtN, 1 / std::sqrt(n), 1.0},
       {fsNone, 1.0, n},
   };
-  const std::vector<double> signal = RandomSignal(size, 7);
+  const std::vector<double> signal = RandomSignal<double>(size, 7);
   const std::vector<double> spectrum = DirectDft(signal);
   for (const auto& entry : cases) {
     SCOPED_TRACE(::testing::Message() << "code " << int(entry.Code));
@@ -217,7 +209,7 @@ TYPED_TEST(FftTest, FlatSpectrumGivesAUnitImpulse) {
 TYPED_TEST(FftTest, TransformsLeaveTheirInputAtAnyAlignment) {
   using T = TypeParam;
   constexpr std::size_t size = 256;
-  const std::vector<T> signal = Narrow<T>(RandomSignal(size, 3));
+  const std::vector<T> signal = Narrow<T>(RandomSignal<double>(size, 3));
   TFftReal2ComplexFftw<T> fft(8);
   fft.SetAutoScaleType(fsInverseByN);
   TAlignedArray<T> reference(size + 2);
@@ -245,7 +237,7 @@ TYPED_TEST(FftTest, TransformsLeaveTheirInputAtAnyAlignment) {
 TYPED_TEST(FftTest, ComplexEntriesAreTheSameTransforms) {
   using T = TypeParam;
   constexpr std::size_t size = 64;
-  const std::vector<T> signal = Narrow<T>(RandomSignal(size, 5));
+  const std::vector<T> signal = Narrow<T>(RandomSignal<double>(size, 5));
   TFftReal2ComplexFftw<T> fft(6);
   std::vector<T> packed(size + 2);
   std::vector<std::complex<T>> bins(size / 2 + 1);
@@ -267,7 +259,7 @@ TYPED_TEST(FftTest, ChangingTheOrderRebuildsTheTransform) {
   TFftReal2ComplexFftw<T> fft(10);
   fft.SetAutoScaleType(fsInverseByN);
   fft.SetOrder(4);
-  const std::vector<double> signal = RandomSignal(16, 9);
+  const std::vector<double> signal = RandomSignal<double>(16, 9);
   const std::vector<double> expected = DirectDft(signal);
   const std::vector<T> input = Narrow<T>(signal);
   std::vector<T> spectrum(18);

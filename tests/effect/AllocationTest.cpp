@@ -19,7 +19,7 @@ TEST_P(Allocation, ProcessCallsAllocateNothingAlsoWhenTheyRedesign) {
   const auto Channels = static_cast<std::size_t>(GetParam().Channels);
   TPhaseEffect Effect(GetParam());
   QorHost::AEffect& Record = Effect.Effect();
-  const std::vector<float> Signal = TestSignal(kLongestBlock, 6);
+  const std::vector<float> Signal = RandomSignal(kLongestBlock, 6);
   AudioBuffer<float> In(Channels, kLongestBlock), Out(Channels, kLongestBlock);
   for (std::size_t Channel = 0; Channel < Channels; ++Channel) std::copy(Signal.begin(), Signal.end(), In.Channel(Channel));
 

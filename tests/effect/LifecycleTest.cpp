@@ -66,7 +66,7 @@ TEST_P(Lifecycle, ASecondOpenStartsAfreshAtFortyFiveDegrees) {
   FPlugin.Open();
   FPlugin.SetParameter(0, 0.75f);
   TPhaseEffect Reference(GetParam());
-  const TChannels Input = OnEveryChannel(TestSignal(8 * kBlock, 5), GetParam().Channels);
+  const TChannels Input = OnEveryChannel(RandomSignal(8 * kBlock, 5), GetParam().Channels);
   FPlugin.Open();
   AudioBuffer<float> In(Input.size(), Input[0].size()), Out(Input.size(), Input[0].size());
   for (std::size_t Channel = 0; Channel < Input.size(); ++Channel) std::copy(Input[Channel].begin(), Input[Channel].end(), In.Channel(Channel));

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <map>
 #include <memory>
-#include <random>
 
 #include "ReferenceKernel.h"
 
@@ -59,14 +58,6 @@ TChannels OnEveryChannel(const std::vector<float>& Signal, int Channels) {
 std::vector<float> Impulse(std::size_t Frames) {
   std::vector<float> Signal(Frames);
   Signal[0] = 1.0f;
-  return Signal;
-}
-
-std::vector<float> TestSignal(std::size_t Frames, unsigned Seed) {
-  std::mt19937 Generator(Seed);
-  std::uniform_real_distribution<float> Distribution(-1.0f, 1.0f);
-  std::vector<float> Signal(Frames);
-  for (float& Sample : Signal) Sample = Distribution(Generator);
   return Signal;
 }
 

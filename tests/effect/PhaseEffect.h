@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/RandomSignal.h"
 #include "Qor_PluginInstance.h"
 
 struct TPhaseBuild {
@@ -66,5 +67,3 @@ std::vector<float> Impulse(std::size_t Frames);
 // Start under the reference design: silence, the kernel after the
 // convolver's latency, silence again.
 double ImpulseResponseError(const std::vector<float>& Output, std::size_t Start, float Degrees, bool SuppressRinging);
-// Noise-like test signal, the same for every call with the same arguments.
-std::vector<float> TestSignal(std::size_t Frames, unsigned Seed);

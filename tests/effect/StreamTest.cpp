@@ -19,7 +19,7 @@ using QorHost::AudioBuffer;
 constexpr std::size_t kBlock = 512;
 
 // Two different signals, so that a swapped or shared channel shows.
-TChannels StereoSignal(std::size_t Frames) { return {TestSignal(Frames, 1), TestSignal(Frames, 2)}; }
+TChannels StereoSignal(std::size_t Frames) { return {RandomSignal(Frames, 1), RandomSignal(Frames, 2)}; }
 
 class StreamEveryBlockSize : public testing::TestWithParam<TPhaseBuild> {};
 
@@ -81,7 +81,7 @@ TEST_P(StreamEntries, InPlaceBuffersGiveTheSameResultAsSeparateOnes) {
 TEST_P(StreamEntries, TheAccumulatingEntryReplacesTheOutputs) {
   const auto Channels = static_cast<std::size_t>(GetParam().Channels);
   TPhaseEffect Accumulating(GetParam()), Replacing(GetParam());
-  const TChannels Input = OnEveryChannel(TestSignal(kBlock, 3), GetParam().Channels);
+  const TChannels Input = OnEveryChannel(RandomSignal(kBlock, 3), GetParam().Channels);
   AudioBuffer<float> In(Channels, kBlock), Out(Channels, kBlock);
   for (int Round = 0; Round < 8; ++Round) {
     for (std::size_t Channel = 0; Channel < Channels; ++Channel) {
@@ -105,7 +105,7 @@ TEST_P(StreamEntries, TheDoublePrecisionEntryLeavesTheOutputsAlone) {
 
 // Suspend and resume keep the convolver's history.
 TEST_P(StreamEntries, SuspendAndResumeDoNotInterruptTheStream) {
-  const TChannels Input = OnEveryChannel(TestSignal(8 * kBlock, 4), GetParam().Channels);
+  const TChannels Input = OnEveryChannel(RandomSignal(8 * kBlock, 4), GetParam().Channels);
   const TChannels Expected = TPhaseEffect(GetParam()).Process(Input, kBlock);
   TPhaseEffect Effect(GetParam());
   TChannels Output;
