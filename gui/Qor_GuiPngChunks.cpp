@@ -221,21 +221,21 @@ void TChunkPngStandardColorSpaceRGB::WriteData(std::vector<std::uint8_t>& data) 
   TPngDataWriter(data).Byte(FRenderingIntent);
 }
 
-// --- iCCP
+// --- iCCP and zTXt
 
-void TChunkPngEmbeddedIccProfile::ReadChunkData(std::span<const std::uint8_t> data) {
+void TCustomChunkPngCompressedKeyword::ReadChunkData(std::span<const std::uint8_t> data) {
   TPngDataReader reader(data);
-  FProfileName = reader.Text(PngKeywordLength);
+  FKeyword = reader.Text(PngKeywordLength);
   FCompressionMethod = reader.ByteOr(0);
-  const std::span<const std::uint8_t> profile = reader.Rest();
-  FCompressedProfile.assign(profile.begin(), profile.end());
+  const std::span<const std::uint8_t> compressed = reader.Rest();
+  FCompressedData.assign(compressed.begin(), compressed.end());
 }
 
-void TChunkPngEmbeddedIccProfile::WriteData(std::vector<std::uint8_t>& data) const {
+void TCustomChunkPngCompressedKeyword::WriteData(std::vector<std::uint8_t>& data) const {
   TPngDataWriter writer(data);
-  writer.TerminatedText(FProfileName);
+  writer.TerminatedText(FKeyword);
   writer.Byte(FCompressionMethod);
-  writer.Bytes(FCompressedProfile);
+  writer.Bytes(FCompressedData);
 }
 
 // --- sBIT
@@ -365,23 +365,6 @@ void TChunkPngTextChunk::WriteData(std::vector<std::uint8_t>& data) const {
   TPngDataWriter writer(data);
   writer.TerminatedText(FKeyword);
   writer.Text(FText);
-}
-
-// --- zTXt
-
-void TChunkPngCompressedTextChunk::ReadChunkData(std::span<const std::uint8_t> data) {
-  TPngDataReader reader(data);
-  FKeyword = reader.Text(PngKeywordLength);
-  FCompressionMethod = reader.ByteOr(0);
-  const std::span<const std::uint8_t> text = reader.Rest();
-  FCompressedText.assign(text.begin(), text.end());
-}
-
-void TChunkPngCompressedTextChunk::WriteData(std::vector<std::uint8_t>& data) const {
-  TPngDataWriter writer(data);
-  writer.TerminatedText(FKeyword);
-  writer.Byte(FCompressionMethod);
-  writer.Bytes(FCompressedText);
 }
 
 // --- iTXt

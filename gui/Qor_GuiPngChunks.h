@@ -194,21 +194,30 @@ class TChunkPngStandardColorSpaceRGB final : public TCustomChunkPng {
 inline constexpr std::size_t PngKeywordLength = 80;
 inline constexpr std::size_t PngLanguageTagLength = 10;
 
-class TChunkPngEmbeddedIccProfile final : public TCustomChunkPng {
+// A keyword, a compression method byte and compressed data: the layout
+// shared by the ICC profile and the compressed text.
+class TCustomChunkPngCompressedKeyword : public TCustomChunkPng {
  public:
-  TChunkPngEmbeddedIccProfile() : TCustomChunkPng(ChunkNameOf("iCCP")) {}
-  const std::string& ProfileName() const { return FProfileName; }
+  const std::string& Keyword() const { return FKeyword; }
   std::uint8_t CompressionMethod() const { return FCompressionMethod; }
-  const std::vector<std::uint8_t>& CompressedProfile() const { return FCompressedProfile; }
+  const std::vector<std::uint8_t>& CompressedData() const { return FCompressedData; }
 
  protected:
+  using TCustomChunkPng::TCustomChunkPng;
   void ReadChunkData(std::span<const std::uint8_t> data) override;
   void WriteData(std::vector<std::uint8_t>& data) const override;
 
  private:
-  std::string FProfileName;
+  std::string FKeyword;
   std::uint8_t FCompressionMethod = 0;
-  std::vector<std::uint8_t> FCompressedProfile;
+  std::vector<std::uint8_t> FCompressedData;
+};
+
+class TChunkPngEmbeddedIccProfile final : public TCustomChunkPngCompressedKeyword {
+ public:
+  TChunkPngEmbeddedIccProfile() : TCustomChunkPngCompressedKeyword(ChunkNameOf("iCCP")) {}
+  const std::string& ProfileName() const { return Keyword(); }
+  const std::vector<std::uint8_t>& CompressedProfile() const { return CompressedData(); }
 };
 
 class TChunkPngSignificantBits final : public TCustomChunkPngWithHeader {
@@ -351,21 +360,10 @@ class TChunkPngTextChunk final : public TCustomChunkPng {
   std::string FText;
 };
 
-class TChunkPngCompressedTextChunk final : public TCustomChunkPng {
+class TChunkPngCompressedTextChunk final : public TCustomChunkPngCompressedKeyword {
  public:
-  TChunkPngCompressedTextChunk() : TCustomChunkPng(ChunkNameOf("zTXt")) {}
-  const std::string& Keyword() const { return FKeyword; }
-  std::uint8_t CompressionMethod() const { return FCompressionMethod; }
-  const std::vector<std::uint8_t>& CompressedText() const { return FCompressedText; }
-
- protected:
-  void ReadChunkData(std::span<const std::uint8_t> data) override;
-  void WriteData(std::vector<std::uint8_t>& data) const override;
-
- private:
-  std::string FKeyword;
-  std::uint8_t FCompressionMethod = 0;
-  std::vector<std::uint8_t> FCompressedText;
+  TChunkPngCompressedTextChunk() : TCustomChunkPngCompressedKeyword(ChunkNameOf("zTXt")) {}
+  const std::vector<std::uint8_t>& CompressedText() const { return CompressedData(); }
 };
 
 class TChunkPngInternationalTextChunk final : public TCustomChunkPng {
