@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "MallocCounter.h"
+#include "../support/CaseName.h"
 #include "PhaseEffect.h"
 
 namespace {
@@ -48,6 +49,6 @@ TEST_P(Allocation, ProcessCallsAllocateNothingAlsoWhenTheyRedesign) {
   EXPECT_GT(Counter.Allocations(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Builds, Allocation, testing::ValuesIn(kBothBuilds), [](const auto& Info) { return std::string(Info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Builds, Allocation, testing::ValuesIn(kBothBuilds), CaseName);
 
 }  // namespace

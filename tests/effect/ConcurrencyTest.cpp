@@ -7,6 +7,7 @@
 #include <cmath>
 #include <thread>
 
+#include "../support/CaseName.h"
 #include "PhaseEffect.h"
 
 namespace {
@@ -46,6 +47,6 @@ TEST_P(Concurrency, ParameterWritesDuringProcessingAreSafe) {
   EXPECT_TRUE(Finite);
 }
 
-INSTANTIATE_TEST_SUITE_P(Builds, Concurrency, testing::ValuesIn(kBothBuilds), [](const auto& Info) { return std::string(Info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Builds, Concurrency, testing::ValuesIn(kBothBuilds), CaseName);
 
 }  // namespace

@@ -3,6 +3,7 @@
 // texts of the engine, and requests in unusual orders.
 #include <gtest/gtest.h>
 
+#include "../support/CaseName.h"
 #include "PhaseEffect.h"
 
 namespace {
@@ -82,6 +83,6 @@ TEST_P(Lifecycle, InstancesDoNotShareState) {
   EXPECT_LT(ImpulseResponseError(Output[0], 0, 45.0f, false), kKernelTolerance);
 }
 
-INSTANTIATE_TEST_SUITE_P(Builds, Lifecycle, testing::ValuesIn(kBothBuilds), [](const auto& Info) { return std::string(Info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Builds, Lifecycle, testing::ValuesIn(kBothBuilds), CaseName);
 
 }  // namespace

@@ -4,24 +4,11 @@
 #pragma once
 
 #include <cstddef>
-#include <ostream>
-#include <string>
 #include <vector>
 
+#include "../support/PhaseBuilds.h"
 #include "../support/RandomSignal.h"
 #include "Qor_PluginInstance.h"
-
-struct TPhaseBuild {
-  const char* Name;
-  const char* Path;
-  int Channels;
-};
-
-inline const TPhaseBuild kStereoBuild{"Stereo", QOR_STEREO_PLUGIN, 2};
-inline const TPhaseBuild kMonoBuild{"Mono", QOR_MONO_PLUGIN, 1};
-inline const TPhaseBuild kBothBuilds[] = {kStereoBuild, kMonoBuild};
-// How test names and failure messages show a build.
-inline void PrintTo(const TPhaseBuild& Build, std::ostream* Out) { *Out << Build.Name; }
 
 // Per-channel sample streams.
 using TChannels = std::vector<std::vector<float>>;

@@ -10,6 +10,7 @@
 #include <xmmintrin.h>
 #endif
 
+#include "../support/CaseName.h"
 #include "PhaseEffect.h"
 
 namespace {
@@ -35,7 +36,7 @@ TEST_P(StreamEveryBlockSize, GivesTheSameStream) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Builds, StreamEveryBlockSize, testing::ValuesIn(kBothBuilds), [](const auto& Info) { return std::string(Info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Builds, StreamEveryBlockSize, testing::ValuesIn(kBothBuilds), CaseName);
 
 TEST(StreamBlockSizes, AHugeBlockEqualsSmallOnes) {
   constexpr std::size_t kHugeBlock = std::size_t{1} << 20;
@@ -122,7 +123,7 @@ TEST_P(StreamEntries, SuspendAndResumeDoNotInterruptTheStream) {
   EXPECT_EQ(Output, Expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Builds, StreamEntries, testing::ValuesIn(kBothBuilds), [](const auto& Info) { return std::string(Info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Builds, StreamEntries, testing::ValuesIn(kBothBuilds), CaseName);
 
 struct TInvalidSample {
   const char* Name;
@@ -151,7 +152,7 @@ TEST_P(StreamNaN, BecomesZeroBeforeTheFilter) {
   EXPECT_EQ(TPhaseEffect(kStereoBuild).Process(Input, kBlock), TPhaseEffect(kStereoBuild).Process(Cleared, kBlock));
 }
 
-INSTANTIATE_TEST_SUITE_P(Payloads, StreamNaN, testing::ValuesIn(kNaNs), [](const auto& Info) { return std::string(Info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Payloads, StreamNaN, testing::ValuesIn(kNaNs), CaseName);
 
 TEST(StreamInfinity, IsNotFiltered) {
   constexpr std::size_t kPosition = 700;
@@ -253,7 +254,7 @@ TEST_P(StreamHostValues, GiveTheNearestAngleInRange) {
   EXPECT_LT(ImpulseResponseError(Output[0], 0, GetParam().Degrees, false), kKernelTolerance);
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, StreamHostValues, testing::ValuesIn(kHostValues), [](const auto& Info) { return std::string(Info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Values, StreamHostValues, testing::ValuesIn(kHostValues), CaseName);
 
 // Typed text that parses to no number must not reach the design as NaN.
 TEST(StreamHostValues, TypedTextThatIsNoNumberKeepsTheAngle) {

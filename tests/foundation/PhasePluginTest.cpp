@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "../support/CaseName.h"
+#include "../support/PhaseBuilds.h"
 #include "PluginPaths.h"
 #include "Qor_PluginInstance.h"
 
@@ -11,16 +13,13 @@ namespace {
 
 using namespace QorHost;
 
-struct BuildCase {
-  const char* Name;
-  const char* Path;
-  int32_t Channels;
+struct BuildCase : TPhaseBuild {
   int32_t UniqueID;
 };
 
 const BuildCase kBuilds[] = {
-    {"Stereo", kStereoPlugin, 2, 0x50686132},
-    {"Mono", kMonoPlugin, 1, 0x50686131},
+    {kStereoBuild, 0x50686132},
+    {kMonoBuild, 0x50686131},
 };
 
 class PhasePlugin : public testing::TestWithParam<BuildCase> {
@@ -222,8 +221,7 @@ TEST_P(PhasePlugin, InstancesAreIndependent) {
   EXPECT_EQ(FPlugin.Close(), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Builds, PhasePlugin, testing::ValuesIn(kBuilds),
-                         [](const testing::TestParamInfo<BuildCase>& info) { return info.param.Name; });
+INSTANTIATE_TEST_SUITE_P(Builds, PhasePlugin, testing::ValuesIn(kBuilds), CaseName);
 
 // Creation fails cleanly when the host does not answer.
 TEST(PhasePluginCreation, HostAnsweringVersionZeroGetsNoEffect) {

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <memory>
 
+#include "../support/CaseName.h"
+#include "../support/PhaseBuilds.h"
 #include "CLocale.h"
 #include "Qor_PluginInstance.h"
 #include "Qor_VSTParameters.h"
@@ -17,7 +19,7 @@ using namespace QorHost;
 
 constexpr const char* kDegree = "\xC2\xB0";
 
-class TPhasePlugin : public ::testing::TestWithParam<const char*> {
+class TPhasePlugin : public ::testing::TestWithParam<TPhaseBuild> {
  protected:
   void SetUp() override {
     Instance = std::make_unique<PluginInstance>(Library, Host);
@@ -30,7 +32,7 @@ class TPhasePlugin : public ::testing::TestWithParam<const char*> {
     return Dispatch(effString2Parameter, Index, 0, const_cast<char*>(Text.c_str()));
   }
 
-  PluginLibrary Library{GetParam()};
+  PluginLibrary Library{GetParam().Path};
   RecordingHost Host;
   std::unique_ptr<PluginInstance> Instance;
 };
@@ -160,7 +162,7 @@ TEST_P(TPhasePlugin, SelectingAProgramAppliesItsValues) {
 }
 
 TEST_P(TPhasePlugin, BanksLoadOnlyForTheirOwnBuild) {
-  const bool Stereo = std::strstr(GetParam(), "Stereo") != nullptr;
+  const bool Stereo = GetParam().Channels == 2;
   TVstPatchChunkInfo Info{};
   Info.PluginUniqueID = 0x50686132;  // Pha2, the stereo build
   EXPECT_EQ(Dispatch(effBeginLoadBank, 0, 0, &Info), Stereo ? 1 : -1);
@@ -178,9 +180,6 @@ TEST_P(TPhasePlugin, ProcessingSendsNoMidi) {
   EXPECT_EQ(Host.Count(audioMasterProcessEvents), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothBuilds, TPhasePlugin, ::testing::Values(QOR_STEREO_PLUGIN, QOR_MONO_PLUGIN),
-                         [](const auto& Info) {
-                           return std::strstr(Info.param, "Stereo") ? std::string("Stereo") : std::string("Mono");
-                         });
+INSTANTIATE_TEST_SUITE_P(BothBuilds, TPhasePlugin, ::testing::ValuesIn(kBothBuilds), CaseName);
 
 }  // namespace
