@@ -6,12 +6,9 @@
 #include <memory>
 #include <vector>
 
-#include "Qor_Exception.h"
 #include "Qor_GuiBitmapFile.h"
-#include "Qor_GuiFileFormats.h"
 #include "Qor_GuiLineWalk.h"
 #include "Qor_GuiMapPlacement.h"
-#include "Qor_GuiStreams.h"
 
 namespace {
 
@@ -111,27 +108,16 @@ void TGuiCustomByteMap::Line(std::int32_t fromX, std::int32_t fromY, std::int32_
 
 void TGuiCustomByteMap::Assign(const TGuiCustomByteMap& source) {
   if (&source == this) return;
-  SetSize(source.Width(), source.Height());
+  AssignBlock(source, FDataPointer, source.FDataPointer);
   FBitmapInfo->Header = source.FBitmapInfo->Header;
-  if (FDataPointer && source.FDataPointer)
-    std::memcpy(FDataPointer, source.FDataPointer, static_cast<std::size_t>(std::min(FDataSize, source.FDataSize)));
-  SetOnChange(source.OnChange());
-  SetOnResize(source.OnResize());
 }
 
 bool TGuiCustomByteMap::Equals(const TGuiCustomByteMap& other) const {
-  if (&other == this) return true;
-  if (Width() != other.Width() || Height() != other.Height() || FDataSize != other.FDataSize) return false;
-  return FDataSize == 0 || std::memcmp(FDataPointer, other.FDataPointer, static_cast<std::size_t>(FDataSize)) == 0;
+  return SameBlock(other, FDataPointer, other.FDataPointer);
 }
 
 void TGuiCustomByteMap::LoadFromStream(std::istream& stream) {
-  if (const TGuiCustomFileFormatClass format = FindFileFormatByStream(stream)) {
-    const std::unique_ptr<TGuiCustomFileFormat> image = format->Create();
-    image->LoadFromStream(stream);
-    image->AssignTo(*this);
-    return;
-  }
+  if (LoadRegisteredFormat(stream)) return;
   TBitmapFileReader reader(stream);
   reader.Expect(ByteBits);
   SetSize(reader.Width(), reader.Height());
@@ -146,21 +132,6 @@ void TGuiCustomByteMap::SaveToStream(std::ostream& stream) const {
                   [this](std::int32_t y) -> const void* { return ScanLine(y); });
 }
 
-void TGuiCustomByteMap::ReadData(std::istream& stream) {
-  struct TChangedOnExit {
-    TGuiCustomByteMap* Map;
-    ~TChangedOnExit() { Map->Changed(); }
-  } changed{this};
-  const auto width = ReadLittleEndian<std::int32_t>(stream);
-  const auto height = ReadLittleEndian<std::int32_t>(stream);
-  CheckSize(width, height);
-  if (!MayHoldBytes(stream, std::uint64_t(width) * std::uint64_t(height))) throw Exception("Stream read error");
-  SetSize(width, height);
-  ReadExact(stream, FDataPointer, static_cast<std::size_t>(FDataSize));
-}
+void TGuiCustomByteMap::ReadData(std::istream& stream) { ReadDataBlock(stream, FDataPointer); }
 
-void TGuiCustomByteMap::WriteData(std::ostream& stream) const {
-  WriteLittleEndian(stream, Width());
-  WriteLittleEndian(stream, Height());
-  WriteExact(stream, FDataPointer, static_cast<std::size_t>(FDataSize));
-}
+void TGuiCustomByteMap::WriteData(std::ostream& stream) const { WriteDataBlock(stream, FDataPointer); }

@@ -2,6 +2,7 @@
 #include "Qor_GuiCustomMap.h"
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <limits>
 #include <memory>
@@ -72,6 +73,36 @@ void TGuiCustomMap::SizeChanged() {
   HeightChanged(false);
   WidthChanged(false);
   Resized();
+}
+
+bool TGuiCustomMap::LoadRegisteredFormat(std::istream& stream) {
+  const TGuiCustomFileFormatClass format = FindFileFormatByStream(stream);
+  if (!format) return false;
+  const std::unique_ptr<TGuiCustomFileFormat> image = format->Create();
+  image->LoadFromStream(stream);
+  image->AssignTo(*this);
+  return true;
+}
+
+bool TGuiCustomMap::SameBlock(const TGuiCustomMap& other, const void* block, const void* otherBlock) const {
+  if (&other == this) return true;
+  if (FWidth != other.FWidth || FHeight != other.FHeight || FDataSize != other.FDataSize) return false;
+  return FDataSize == 0 || std::memcmp(block, otherBlock, static_cast<std::size_t>(FDataSize)) == 0;
+}
+
+void TGuiCustomMap::ReadDataSize(std::istream& stream, std::size_t elementSize) {
+  const auto width = ReadLittleEndian<std::int32_t>(stream);
+  const auto height = ReadLittleEndian<std::int32_t>(stream);
+  CheckSize(width, height);
+  if (!MayHoldBytes(stream, std::uint64_t(width) * std::uint64_t(height) * elementSize))
+    throw Exception("Stream read error");
+  SetSize(width, height);
+}
+
+void TGuiCustomMap::WriteDataBlock(std::ostream& stream, const void* block) const {
+  WriteLittleEndian(stream, FWidth);
+  WriteLittleEndian(stream, FHeight);
+  WriteExact(stream, block, static_cast<std::size_t>(FDataSize));
 }
 
 void TGuiCustomMap::LoadFromFile(const std::string& fileName) {

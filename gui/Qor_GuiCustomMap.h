@@ -2,12 +2,15 @@
 // The base of every raster: size, change notification, streaming hooks.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <iosfwd>
 #include <string>
 
 #include "Qor_Canvas.h"
 #include "Qor_Classes.h"
+#include "Qor_GuiStreams.h"
 #include "Qor_GuiTypes.h"
 
 // The device-independent description of a raster (40 bytes, little-endian
@@ -84,14 +87,48 @@ class TGuiCustomMap : public TObject {
 
   // Every size a map accepts has a byte count that fits the 32-bit field.
   static void CheckSize(std::int32_t width, std::int32_t height);
+
   void StoreSize(std::int32_t width, std::int32_t height) {
     FWidth = width;
     FHeight = height;
   }
 
+  // What every map kind does over its own block of pixels. `block` is the
+  // map's own pointer, read again after a new size may have moved it.
+
+  // A registered format that recognises the stream loads it into this map;
+  // false when none does.
+  bool LoadRegisteredFormat(std::istream& stream);
+  bool SameBlock(const TGuiCustomMap& other, const void* block, const void* otherBlock) const;
+  // The size, the pixels and both callbacks of `source`; no notification.
+  template <class TElement>
+  void AssignBlock(const TGuiCustomMap& source, TElement* const& block, const TElement* sourceBlock) {
+    SetSize(source.Width(), source.Height());
+    if (block && sourceBlock)
+      std::memcpy(static_cast<void*>(block), sourceBlock, static_cast<std::size_t>(std::min(FDataSize, source.FDataSize)));
+    SetOnChange(source.OnChange());
+    SetOnResize(source.OnResize());
+  }
+  // The "Data" property; OnChange fires even when reading fails.
+  template <class TElement>
+  void ReadDataBlock(std::istream& stream, TElement* const& block) {
+    const TChangedOnExit changed{*this};
+    ReadDataSize(stream, sizeof(TElement));
+    ReadExact(stream, block, static_cast<std::size_t>(FDataSize));
+  }
+  void WriteDataBlock(std::ostream& stream, const void* block) const;
+
   std::int32_t FDataSize = 0;
 
  private:
+  struct TChangedOnExit {
+    TGuiCustomMap& Map;
+    ~TChangedOnExit() { Map.Changed(); }
+  };
+  // The streamed width and height, checked against the stream's length
+  // before the map takes them.
+  void ReadDataSize(std::istream& stream, std::size_t elementSize);
+
   std::int32_t FWidth = 0;
   std::int32_t FHeight = 0;
   TNotifyEvent FOnChange;

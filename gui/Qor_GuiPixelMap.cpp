@@ -3,16 +3,13 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
 
 #include "Qor_Exception.h"
 #include "Qor_GuiBitmapFile.h"
 #include "Qor_GuiBlend.h"
 #include "Qor_GuiByteMap.h"
-#include "Qor_GuiFileFormats.h"
 #include "Qor_GuiLineWalk.h"
 #include "Qor_GuiMapPlacement.h"
-#include "Qor_GuiStreams.h"
 
 namespace {
 
@@ -163,13 +160,8 @@ void TGuiCustomPixelMap::Line(std::int32_t fromX, std::int32_t fromY, std::int32
 
 void TGuiCustomPixelMap::Assign(const TGuiCustomPixelMap& source) {
   if (&source == this) return;
-  SetSize(source.Width(), source.Height());
+  AssignBlock(source, FDataPointer, source.FDataPointer);
   FBitmapInfo = source.FBitmapInfo;
-  if (FDataPointer && source.FDataPointer)
-    std::memcpy(static_cast<void*>(FDataPointer), source.FDataPointer,
-                static_cast<std::size_t>(std::min(FDataSize, source.FDataSize)));
-  SetOnChange(source.OnChange());
-  SetOnResize(source.OnResize());
 }
 
 void TGuiCustomPixelMap::Assign(const TGuiBitmap& bitmap) {
@@ -179,18 +171,11 @@ void TGuiCustomPixelMap::Assign(const TGuiBitmap& bitmap) {
 }
 
 bool TGuiCustomPixelMap::Equals(const TGuiCustomPixelMap& other) const {
-  if (&other == this) return true;
-  if (Width() != other.Width() || Height() != other.Height() || FDataSize != other.FDataSize) return false;
-  return FDataSize == 0 || std::memcmp(FDataPointer, other.FDataPointer, static_cast<std::size_t>(FDataSize)) == 0;
+  return SameBlock(other, FDataPointer, other.FDataPointer);
 }
 
 void TGuiCustomPixelMap::LoadFromStream(std::istream& stream) {
-  if (const TGuiCustomFileFormatClass format = FindFileFormatByStream(stream)) {
-    const std::unique_ptr<TGuiCustomFileFormat> image = format->Create();
-    image->LoadFromStream(stream);
-    image->AssignTo(*this);
-    return;
-  }
+  if (LoadRegisteredFormat(stream)) return;
   TBitmapFileReader reader(stream);
   const std::uint16_t bits = reader.Header().BitCount;
   reader.Expect(bits == RgbBits ? RgbBits : PixelBits);
@@ -212,25 +197,9 @@ void TGuiCustomPixelMap::SaveToStream(std::ostream& stream) const {
                   [this](std::int32_t y) -> const void* { return ScanLine(y); });
 }
 
-void TGuiCustomPixelMap::ReadData(std::istream& stream) {
-  struct TChangedOnExit {
-    TGuiCustomPixelMap* Map;
-    ~TChangedOnExit() { Map->Changed(); }
-  } changed{this};
-  const auto width = ReadLittleEndian<std::int32_t>(stream);
-  const auto height = ReadLittleEndian<std::int32_t>(stream);
-  CheckSize(width, height);
-  if (!MayHoldBytes(stream, std::uint64_t(width) * std::uint64_t(height) * sizeof(TPixel32)))
-    throw Exception("Stream read error");
-  SetSize(width, height);
-  ReadExact(stream, FDataPointer, static_cast<std::size_t>(FDataSize));
-}
+void TGuiCustomPixelMap::ReadData(std::istream& stream) { ReadDataBlock(stream, FDataPointer); }
 
-void TGuiCustomPixelMap::WriteData(std::ostream& stream) const {
-  WriteLittleEndian(stream, Width());
-  WriteLittleEndian(stream, Height());
-  WriteExact(stream, FDataPointer, static_cast<std::size_t>(FDataSize));
-}
+void TGuiCustomPixelMap::WriteData(std::ostream& stream) const { WriteDataBlock(stream, FDataPointer); }
 
 void TGuiPixelMapMemory::Draw(const TGuiBitmap& bitmap, std::int32_t x, std::int32_t y) {
   if (bitmap.Height == 0 || !FDataPointer) return;
