@@ -6,15 +6,11 @@
 #include <array>
 
 #include "Qor_VSTModule.h"
+#include "VersionOnlyHost.h"
 
 namespace {
 
 constexpr int32_t kFrames = 64;
-constexpr intptr_t kHostVersion = 2400;
-
-intptr_t Host(PVSTEffect, int32_t Opcode, int32_t, intptr_t, void*, float) {
-  return Opcode == amVersion ? kHostVersion : 0;
-}
 
 class TEmptyModule : public TVSTModule {
  public:
@@ -33,7 +29,7 @@ struct TBuffers {
 };
 
 void ThroughTheRecord(benchmark::State& State) {
-  PVSTEffect Effect = CreateModuleEffect<TEmptyModule>(&Host);
+  PVSTEffect Effect = CreateModuleEffect<TEmptyModule>(&VersionOnlyHost);
   Effect->Dispatcher(Effect, effOpen, 0, 0, nullptr, 0.0f);
   TBuffers Buffers;
   for (auto _ : State) Effect->Process32Replacing(Effect, Buffers.Channels.data(), Buffers.Channels.data(), kFrames);
@@ -42,7 +38,7 @@ void ThroughTheRecord(benchmark::State& State) {
 BENCHMARK(ThroughTheRecord);
 
 void DirectCall(benchmark::State& State) {
-  PVSTEffect Effect = CreateModuleEffect<TEmptyModule>(&Host);
+  PVSTEffect Effect = CreateModuleEffect<TEmptyModule>(&VersionOnlyHost);
   auto* Module = static_cast<TEmptyModule*>(Effect->User);
   TBuffers Buffers;
   for (auto _ : State) Module->Empty(Buffers.Channels.data(), Buffers.Channels.data(), kFrames);

@@ -7,15 +7,11 @@
 
 #include "AllocationCounter.h"
 #include "Qor_VSTModule.h"
+#include "VersionOnlyHost.h"
 
 namespace {
 
 constexpr int32_t kFrames = 300;
-constexpr intptr_t kHostVersion = 2400;
-
-intptr_t Host(PVSTEffect, int32_t Opcode, int32_t, intptr_t, void*, float) {
-  return Opcode == amVersion ? kHostVersion : 0;
-}
 
 class TNoteModule : public TVSTModule {
  public:
@@ -42,7 +38,7 @@ TEST(ProcessEntries, AllocateNothingInAnyMode) {
       {"copy", pmCopy, false},     {"mute", pmMute, false},                   {"queue", pmDspQueue, false},
   };
   for (const auto& Case : Cases) {
-    PVSTEffect Effect = CreateModuleEffect<TNoteModule>(&Host);
+    PVSTEffect Effect = CreateModuleEffect<TNoteModule>(&VersionOnlyHost);
     ASSERT_NE(Effect, nullptr);
     auto& Module = *static_cast<TNoteModule*>(Effect->User);
     Module.SetOnProcess32Replacing(TProcessAudioEvent(&Module, &TNoteModule::Notes));
