@@ -20,9 +20,8 @@ TEST_P(Allocation, ProcessCallsAllocateNothingAlsoWhenTheyRedesign) {
   const auto Channels = static_cast<std::size_t>(GetParam().Channels);
   TPhaseEffect Effect(GetParam());
   QorHost::AEffect& Record = Effect.Effect();
-  const std::vector<float> Signal = RandomSignal(kLongestBlock, 6);
-  AudioBuffer<float> In(Channels, kLongestBlock), Out(Channels, kLongestBlock);
-  for (std::size_t Channel = 0; Channel < Channels; ++Channel) std::copy(Signal.begin(), Signal.end(), In.Channel(Channel));
+  AudioBuffer<float> In = ToBuffer(OnEveryChannel(RandomSignal(kLongestBlock, 6), GetParam().Channels));
+  AudioBuffer<float> Out(Channels, kLongestBlock);
 
   float Degrees = 0.0f;
   for (const std::size_t Length : kBlockLengths) {

@@ -23,9 +23,8 @@ TEST_P(Concurrency, ParameterWritesDuringProcessingAreSafe) {
   const auto Channels = static_cast<std::size_t>(GetParam().Channels);
   TPhaseEffect Effect(GetParam());
   QorHost::AEffect& Record = Effect.Effect();
-  const std::vector<float> Signal = RandomSignal(kBlock, 7);
-  AudioBuffer<float> In(Channels, kBlock), Out(Channels, kBlock);
-  for (std::size_t Channel = 0; Channel < Channels; ++Channel) std::copy(Signal.begin(), Signal.end(), In.Channel(Channel));
+  AudioBuffer<float> In = ToBuffer(OnEveryChannel(RandomSignal(kBlock, 7), GetParam().Channels));
+  AudioBuffer<float> Out(Channels, kBlock);
 
   std::atomic<bool> Done = false;
   std::thread Writer([&] {

@@ -69,8 +69,7 @@ TEST_P(Lifecycle, ASecondOpenStartsAfreshAtFortyFiveDegrees) {
   TPhaseEffect Reference(GetParam());
   const TChannels Input = OnEveryChannel(RandomSignal(8 * kBlock, 5), GetParam().Channels);
   FPlugin.Open();
-  AudioBuffer<float> In(Input.size(), Input[0].size()), Out(Input.size(), Input[0].size());
-  for (std::size_t Channel = 0; Channel < Input.size(); ++Channel) std::copy(Input[Channel].begin(), Input[Channel].end(), In.Channel(Channel));
+  AudioBuffer<float> In = ToBuffer(Input), Out(Input.size(), Input[0].size());
   FPlugin.ProcessReplacing(In, Out);
   const TChannels Expected = Reference.Process(Input, Input[0].size());
   for (std::size_t Channel = 0; Channel < Input.size(); ++Channel) EXPECT_EQ(Out.Samples(Channel), Expected[Channel]);

@@ -56,6 +56,13 @@ TChannels OnEveryChannel(const std::vector<float>& Signal, int Channels) {
   return TChannels(static_cast<std::size_t>(Channels), Signal);
 }
 
+AudioBuffer<float> ToBuffer(const TChannels& Streams) {
+  AudioBuffer<float> Buffer(Streams.size(), Streams.empty() ? 0 : Streams.front().size());
+  for (std::size_t Channel = 0; Channel < Streams.size(); ++Channel)
+    std::copy(Streams[Channel].begin(), Streams[Channel].end(), Buffer.Channel(Channel));
+  return Buffer;
+}
+
 std::vector<float> Impulse(std::size_t Frames) {
   std::vector<float> Signal(Frames);
   Signal[0] = 1.0f;

@@ -48,6 +48,8 @@ class TPhaseEffect {
 
 // The same signal on every channel of a build.
 TChannels OnEveryChannel(const std::vector<float>& Signal, int Channels);
+// The streams in a host buffer of their length, for the process entries.
+QorHost::AudioBuffer<float> ToBuffer(const TChannels& Streams);
 // A unit impulse at sample 0 of Frames samples.
 std::vector<float> Impulse(std::size_t Frames);
 // Largest distance of Output from the response to a unit impulse at sample
