@@ -11,7 +11,9 @@ struct ToolCommand {
   // One line: the arguments after the command name.
   const char* Usage;
   const char* Summary;
-  // Answers the process's exit code.
+  // Answers the process's exit code. What it raises is reported as
+  // "vsttool NAME: message": std::invalid_argument (a malformed command line,
+  // a setting the plug-in refuses) as a usage error, anything else as a failure.
   int (*Run)(std::span<const std::string> arguments, std::ostream& out, std::ostream& err);
 };
 

@@ -9,7 +9,6 @@
 
 #include "Command.h"
 #include "ParameterOptions.h"
-#include "Qor_Exception.h"
 #include "Qor_GuiPixelMap.h"
 #include "Qor_HostWindow.h"
 
@@ -64,54 +63,37 @@ void WritePicture(const THostWindowImage& Image, const std::string& Path) {
 }
 
 int RunEditor(std::span<const std::string> Arguments, std::ostream& Out, std::ostream& Err) {
-  TEditorOptions options;
-  try {
-    options = ReadOptions(Arguments);
-  } catch (const std::invalid_argument& error) {
-    Err << "vsttool editor: " << error.what() << "\n";
-    return kExitUsage;
-  }
-  try {
-    const PluginLibrary library(options.PluginPath);
-    RecordingHost host;
-    PluginInstance plugin(library, host);
-    plugin.Open();
-    ApplyParameterSettings(plugin, options.Settings);
-    if (!(plugin.Effect()->flags & effFlagsHasEditor)) {
-      Err << "vsttool editor: " << options.PluginPath << " has no editor\n";
-      return kExitFailure;
-    }
-    const auto [width, height] = EditorSize(plugin);
-    THostWindow window(plugin.EffectName(), width, height);
-    if (plugin.Dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(window.Handle())) == 0) {
-      Err << "vsttool editor: the plug-in did not open its editor\n";
-      return kExitFailure;
-    }
-    // Some editors know their size only once they are open.
-    const auto [openWidth, openHeight] = EditorSize(plugin);
-    window.Resize(openWidth, openHeight);
-    int idles = 0;
-    while (window.ProcessEvents()) {
-      plugin.Dispatch(effEditIdle);
-      if (!options.ScreenshotPath.empty() && ++idles == kSettlingIdles) {
-        WritePicture(window.Capture(), options.ScreenshotPath);
-        Out << "wrote " << options.ScreenshotPath << " (" << openWidth << " x " << openHeight << ")\n";
-        break;
-      }
-      std::this_thread::sleep_for(kIdleInterval);
-    }
-    plugin.Dispatch(effEditClose);
-    return kExitSuccess;
-  } catch (const PluginError& error) {
-    Err << "vsttool editor: " << error.what() << "\n";
-    return kExitFailure;
-  } catch (const std::invalid_argument& error) {
-    Err << "vsttool editor: " << error.what() << "\n";
-    return kExitUsage;
-  } catch (const Exception& error) {
-    Err << "vsttool editor: " << error.what() << "\n";
+  const TEditorOptions options = ReadOptions(Arguments);
+  const PluginLibrary library(options.PluginPath);
+  RecordingHost host;
+  PluginInstance plugin(library, host);
+  plugin.Open();
+  ApplyParameterSettings(plugin, options.Settings);
+  if (!(plugin.Effect()->flags & effFlagsHasEditor)) {
+    Err << "vsttool editor: " << options.PluginPath << " has no editor\n";
     return kExitFailure;
   }
+  const auto [width, height] = EditorSize(plugin);
+  THostWindow window(plugin.EffectName(), width, height);
+  if (plugin.Dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(window.Handle())) == 0) {
+    Err << "vsttool editor: the plug-in did not open its editor\n";
+    return kExitFailure;
+  }
+  // Some editors know their size only once they are open.
+  const auto [openWidth, openHeight] = EditorSize(plugin);
+  window.Resize(openWidth, openHeight);
+  int idles = 0;
+  while (window.ProcessEvents()) {
+    plugin.Dispatch(effEditIdle);
+    if (!options.ScreenshotPath.empty() && ++idles == kSettlingIdles) {
+      WritePicture(window.Capture(), options.ScreenshotPath);
+      Out << "wrote " << options.ScreenshotPath << " (" << openWidth << " x " << openHeight << ")\n";
+      break;
+    }
+    std::this_thread::sleep_for(kIdleInterval);
+  }
+  plugin.Dispatch(effEditClose);
+  return kExitSuccess;
 }
 
 const ToolCommandRegistrar kEditor({"editor", kUsage, "open the plug-in's editor in a window of its own", &RunEditor});

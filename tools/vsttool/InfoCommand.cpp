@@ -72,40 +72,35 @@ int RunInfo(std::span<const std::string> arguments, std::ostream& out, std::ostr
     err << "usage: vsttool info PLUGIN.so\n";
     return kExitUsage;
   }
-  try {
-    const PluginLibrary library(arguments[0]);
-    RecordingHost host;
-    PluginInstance plugin(library, host);
-    AEffect& effect = *plugin.Effect();
-    plugin.Open();
-    out << "Plug-in:        " << library.Path() << "\n"
-        << "Entry point:    " << library.EntryName() << "\n"
-        << "Effect name:    " << plugin.EffectName() << "\n"
-        << "Vendor:         " << plugin.VendorString() << "\n"
-        << "Product:        " << plugin.ProductString() << "\n"
-        << "Vendor version: " << plugin.VendorVersion() << "\n"
-        << "Unique ID:      " << UniqueIDText(effect.uniqueID) << " (" << Hex(effect.uniqueID) << ")\n"
-        << "Category:       " << CategoryText(plugin.PlugCategory()) << "\n"
-        << "VST version:    " << plugin.VstVersion() << "\n"
-        << "Inputs:         " << effect.numInputs << "\n"
-        << "Outputs:        " << effect.numOutputs << "\n"
-        << "Flags:          " << FlagsText(effect.flags) << "\n"
-        << "Initial delay:  " << effect.initialDelay << "\n"
-        << "Parameters:     " << effect.numParams << "\n";
-    for (int32_t index = 0; index < effect.numParams; ++index)
-      out << "  " << index << "  name \"" << plugin.ParameterName(index) << "\"  label \""
-          << plugin.ParameterLabel(index) << "\"  display \"" << plugin.ParameterDisplay(index)
-          << "\"  value " << plugin.Parameter(index) << "\n";
-    out << "Programs:       " << effect.numPrograms << "\n";
-    for (int32_t index = 0; index < effect.numPrograms; ++index)
-      out << "  " << index << "  \"" << plugin.ProgramName(index) << "\"\n";
-    out << "Capabilities:\n";
-    for (const char* text : kCapabilityTexts) out << "  " << text << ": " << plugin.CanDo(text) << "\n";
-    return kExitSuccess;
-  } catch (const PluginError& error) {
-    err << "vsttool info: " << error.what() << "\n";
-    return kExitFailure;
-  }
+  const PluginLibrary library(arguments[0]);
+  RecordingHost host;
+  PluginInstance plugin(library, host);
+  AEffect& effect = *plugin.Effect();
+  plugin.Open();
+  out << "Plug-in:        " << library.Path() << "\n"
+      << "Entry point:    " << library.EntryName() << "\n"
+      << "Effect name:    " << plugin.EffectName() << "\n"
+      << "Vendor:         " << plugin.VendorString() << "\n"
+      << "Product:        " << plugin.ProductString() << "\n"
+      << "Vendor version: " << plugin.VendorVersion() << "\n"
+      << "Unique ID:      " << UniqueIDText(effect.uniqueID) << " (" << Hex(effect.uniqueID) << ")\n"
+      << "Category:       " << CategoryText(plugin.PlugCategory()) << "\n"
+      << "VST version:    " << plugin.VstVersion() << "\n"
+      << "Inputs:         " << effect.numInputs << "\n"
+      << "Outputs:        " << effect.numOutputs << "\n"
+      << "Flags:          " << FlagsText(effect.flags) << "\n"
+      << "Initial delay:  " << effect.initialDelay << "\n"
+      << "Parameters:     " << effect.numParams << "\n";
+  for (int32_t index = 0; index < effect.numParams; ++index)
+    out << "  " << index << "  name \"" << plugin.ParameterName(index) << "\"  label \""
+        << plugin.ParameterLabel(index) << "\"  display \"" << plugin.ParameterDisplay(index)
+        << "\"  value " << plugin.Parameter(index) << "\n";
+  out << "Programs:       " << effect.numPrograms << "\n";
+  for (int32_t index = 0; index < effect.numPrograms; ++index)
+    out << "  " << index << "  \"" << plugin.ProgramName(index) << "\"\n";
+  out << "Capabilities:\n";
+  for (const char* text : kCapabilityTexts) out << "  " << text << ": " << plugin.CanDo(text) << "\n";
+  return kExitSuccess;
 }
 
 const ToolCommandRegistrar kInfo({"info", "PLUGIN.so", "print what a VST 2.4 plug-in declares", &RunInfo});

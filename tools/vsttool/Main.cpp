@@ -2,6 +2,7 @@
 // vsttool COMMAND ARGUMENTS...: loads VST 2.4 plug-ins and works with them.
 #include <algorithm>
 #include <iostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -39,10 +40,15 @@ int main(int argc, char** argv) {
     PrintUsage(std::cerr);
     return kExitUsage;
   }
+  const auto report = [&](const std::exception& error, int exitCode) {
+    std::cerr << "vsttool " << found->Name << ": " << error.what() << '\n';
+    return exitCode;
+  };
   try {
     return found->Run(std::span(arguments).subspan(1), std::cout, std::cerr);
+  } catch (const std::invalid_argument& error) {
+    return report(error, kExitUsage);
   } catch (const std::exception& error) {
-    std::cerr << "vsttool " << found->Name << ": " << error.what() << '\n';
-    return kExitFailure;
+    return report(error, kExitFailure);
   }
 }

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ParameterOptions.h"
 
-#include <charconv>
 #include <stdexcept>
+
+#include "NumberText.h"
 
 namespace {
 
@@ -18,24 +19,21 @@ ParameterSetting ParseAssignment(const std::string& Assignment, bool Typed) {
 
 int32_t ResolveParameter(QorHost::PluginInstance& Plugin, const std::string& Parameter) {
   const int32_t Count = Plugin.Effect()->numParams;
-  int32_t Index = -1;
-  const auto [End, Error] = std::from_chars(Parameter.data(), Parameter.data() + Parameter.size(), Index);
-  if (Error == std::errc() && End == Parameter.data() + Parameter.size()) {
-    if (Index < 0 || Index >= Count)
+  if (const auto Index = ParseWholeNumber<int32_t>(Parameter)) {
+    if (*Index < 0 || *Index >= Count)
       throw std::invalid_argument("parameter index " + Parameter + " is outside 0.." + std::to_string(Count - 1));
-    return Index;
+    return *Index;
   }
   if (const auto Found = Plugin.ParameterIndex(Parameter)) return *Found;
   throw std::invalid_argument("no parameter named '" + Parameter + "'");
 }
 
 float NormalisedValue(const ParameterSetting& Setting) {
-  float Value = 0.0f;
-  const std::string& Text = Setting.Value;
-  const auto [End, Error] = std::from_chars(Text.data(), Text.data() + Text.size(), Value);
-  if (Error != std::errc() || End != Text.data() + Text.size() || !(Value >= 0.0f && Value <= 1.0f))
-    throw std::invalid_argument("value of " + Setting.Parameter + " must be a number from 0 to 1, got '" + Text + "'");
-  return Value;
+  const std::optional<float> Value = ParseWholeNumber<float>(Setting.Value);
+  if (!Value || !(*Value >= 0.0f && *Value <= 1.0f))
+    throw std::invalid_argument("value of " + Setting.Parameter + " must be a number from 0 to 1, got '" +
+                                Setting.Value + "'");
+  return *Value;
 }
 
 }  // namespace

@@ -12,13 +12,13 @@
 // aligned with the input and the delayed end is flushed out with silence, so
 // the output is as long as the input (plus the tail the plug-in reports).
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <ostream>
 #include <stdexcept>
 
 #include "Command.h"
 #include "HostedPlugin.h"
+#include "NumberText.h"
 #include "ParameterOptions.h"
 #include "PendingFile.h"
 #include "Progress.h"
@@ -58,15 +58,6 @@ struct ChannelRouting {
   int Source(int Instance, int Input) const { return DualMono ? Instance : Input; }
 };
 
-int32_t ParseBlock(const std::string& Text) {
-  int32_t Block = 0;
-  const auto [End, Error] = std::from_chars(Text.data(), Text.data() + Text.size(), Block);
-  if (Error != std::errc() || End != Text.data() + Text.size() || Block < 1 || Block > kLargestBlock)
-    throw std::invalid_argument("--block needs a whole number from 1 to " + std::to_string(kLargestBlock) +
-                                ", got '" + Text + "'");
-  return Block;
-}
-
 RenderOptions ParseOptions(std::span<const std::string> Arguments) {
   RenderOptions Options;
   std::vector<std::string> Rest;
@@ -79,7 +70,7 @@ RenderOptions ParseOptions(std::span<const std::string> Arguments) {
       return Rest[Index];
     };
     if (Argument == "--block")
-      Options.Block = ParseBlock(Value());
+      Options.Block = ParseNumberOption(Argument, Value(), 1, kLargestBlock);
     else if (Argument == "--no-delay-compensation")
       Options.CompensateDelay = false;
     else if (Argument == "--format")
@@ -167,47 +158,33 @@ class Renderer {
 };
 
 int RunRender(std::span<const std::string> Arguments, std::ostream& Out, std::ostream& Err) {
-  RenderOptions Options;
-  try {
-    Options = ParseOptions(Arguments);
-  } catch (const std::invalid_argument& Error) {
-    Err << "vsttool render: " << Error.what() << "\n";
-    return kExitUsage;
-  }
-  try {
-    SoundFile Input = SoundFile::OpenRead(Options.Input);
-    const auto SampleRate = static_cast<float>(Input.SampleRate());
-    // How many instances depends on the plug-in's inputs: ask one first.
-    const ChannelRouting Routing = [&] {
-      const HostedPlugin Probe(Options.Plugin, 1, SampleRate, Options.Block, {});
-      return ChannelRouting(Input.Channels(), Probe.Inputs(), Probe.Outputs());
-    }();
-    HostedPlugin Plugin(Options.Plugin, Routing.Instances, SampleRate, Options.Block, Options.Settings);
-    const int Format =
-        OutputFormat(Input.Format(), Routing.OutputChannels, Input.SampleRate(), Options.Format, Options.Encoding);
+  const RenderOptions Options = ParseOptions(Arguments);
+  SoundFile Input = SoundFile::OpenRead(Options.Input);
+  const auto SampleRate = static_cast<float>(Input.SampleRate());
+  // How many instances depends on the plug-in's inputs: ask one first.
+  const ChannelRouting Routing = [&] {
+    const HostedPlugin Probe(Options.Plugin, 1, SampleRate, Options.Block, {});
+    return ChannelRouting(Input.Channels(), Probe.Inputs(), Probe.Outputs());
+  }();
+  HostedPlugin Plugin(Options.Plugin, Routing.Instances, SampleRate, Options.Block, Options.Settings);
+  const int Format =
+      OutputFormat(Input.Format(), Routing.OutputChannels, Input.SampleRate(), Options.Format, Options.Encoding);
 
-    PendingFile Pending(Options.Output);
-    SoundFile Output = SoundFile::OpenWrite(Pending.TemporaryPath().string(), Options.Output, Format,
-                                            Routing.OutputChannels, Input.SampleRate());
-    const int64_t BeyondFullScale = Renderer(Options, Input, Plugin, Routing).Run(Output, Err);
-    Output.Close();
-    Pending.Commit();
-    if (BeyondFullScale > 0 && !IsFloatingPoint(Format))
-      Err << "vsttool render: warning: " << BeyondFullScale
-          << " samples beyond full scale were clipped; --encoding float keeps them\n";
-    Out << "Rendered " << Options.Input << " through " << Plugin.Name() << " into " << Options.Output << " ("
-        << Routing.OutputChannels << " channels, " << Input.SampleRate() << " Hz, "
-        << (Options.CompensateDelay ? "delay of " + std::to_string(Plugin.Delay()) + " samples compensated"
-                                    : "delay not compensated")
-        << ")\n";
-    return kExitSuccess;
-  } catch (const std::invalid_argument& Error) {
-    Err << "vsttool render: " << Error.what() << "\n";
-    return kExitUsage;
-  } catch (const std::exception& Error) {
-    Err << "vsttool render: " << Error.what() << "\n";
-    return kExitFailure;
-  }
+  PendingFile Pending(Options.Output);
+  SoundFile Output = SoundFile::OpenWrite(Pending.TemporaryPath().string(), Options.Output, Format,
+                                          Routing.OutputChannels, Input.SampleRate());
+  const int64_t BeyondFullScale = Renderer(Options, Input, Plugin, Routing).Run(Output, Err);
+  Output.Close();
+  Pending.Commit();
+  if (BeyondFullScale > 0 && !IsFloatingPoint(Format))
+    Err << "vsttool render: warning: " << BeyondFullScale
+        << " samples beyond full scale were clipped; --encoding float keeps them\n";
+  Out << "Rendered " << Options.Input << " through " << Plugin.Name() << " into " << Options.Output << " ("
+      << Routing.OutputChannels << " channels, " << Input.SampleRate() << " Hz, "
+      << (Options.CompensateDelay ? "delay of " + std::to_string(Plugin.Delay()) + " samples compensated"
+                                  : "delay not compensated")
+      << ")\n";
+  return kExitSuccess;
 }
 
 const ToolCommandRegistrar kRender(

@@ -4,7 +4,6 @@
 // against frequency as a table and as a plot. A unit impulse goes into every
 // input; the first output is measured. Phase and group delay have the
 // plug-in's reported delay removed.
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -13,6 +12,7 @@
 
 #include "Command.h"
 #include "HostedPlugin.h"
+#include "NumberText.h"
 #include "PendingFile.h"
 #include "ResponseMeasurement.h"
 #include "ResponsePlot.h"
@@ -38,16 +38,6 @@ struct ResponseOptions {
   std::string Csv, Png;
 };
 
-template <typename Number>
-Number ParseNumber(const std::string& Option, const std::string& Text, Number Lowest, Number Highest) {
-  Number Value{};
-  const auto [End, Error] = std::from_chars(Text.data(), Text.data() + Text.size(), Value);
-  if (Error != std::errc() || End != Text.data() + Text.size() || !(Value >= Lowest && Value <= Highest))
-    throw std::invalid_argument(Option + " needs a number from " + std::to_string(Lowest) + " to " +
-                                std::to_string(Highest) + ", got '" + Text + "'");
-  return Value;
-}
-
 ResponseOptions ParseOptions(std::span<const std::string> Arguments) {
   ResponseOptions Options;
   std::vector<std::string> Rest;
@@ -60,9 +50,9 @@ ResponseOptions ParseOptions(std::span<const std::string> Arguments) {
       return Rest[Index];
     };
     if (Argument == "--rate")
-      Options.Rate = ParseNumber(Argument, Value(), kLowestRate, kHighestRate);
+      Options.Rate = ParseNumberOption(Argument, Value(), kLowestRate, kHighestRate);
     else if (Argument == "--length")
-      Options.Length = ParseNumber(Argument, Value(), kBlock, kLongestLength);
+      Options.Length = ParseNumberOption(Argument, Value(), kBlock, kLongestLength);
     else if (Argument == "--csv")
       Options.Csv = Value();
     else if (Argument == "--png")
@@ -121,37 +111,23 @@ void PrintSummary(std::ostream& Out, const ImpulseResponse& Response) {
   }
 }
 
-int RunResponse(std::span<const std::string> Arguments, std::ostream& Out, std::ostream& Err) {
-  ResponseOptions Options;
-  try {
-    Options = ParseOptions(Arguments);
-  } catch (const std::invalid_argument& Error) {
-    Err << "vsttool response: " << Error.what() << "\n";
-    return kExitUsage;
-  }
-  try {
-    HostedPlugin Plugin(Options.Plugin, 1, static_cast<float>(Options.Rate), kBlock, Options.Settings);
-    const ImpulseResponse Response = MeasureImpulseResponse(Plugin, Options.Rate, Options.Length, kBlock);
-    std::vector<ResponsePoint> Points;
-    for (const double Frequency : LogFrequencies(kLowestFrequency, Options.Rate, kPointsPerOctave))
-      Points.push_back(EvaluateResponse(Response, Frequency));
+int RunResponse(std::span<const std::string> Arguments, std::ostream& Out, std::ostream&) {
+  const ResponseOptions Options = ParseOptions(Arguments);
+  HostedPlugin Plugin(Options.Plugin, 1, static_cast<float>(Options.Rate), kBlock, Options.Settings);
+  const ImpulseResponse Response = MeasureImpulseResponse(Plugin, Options.Rate, Options.Length, kBlock);
+  std::vector<ResponsePoint> Points;
+  for (const double Frequency : LogFrequencies(kLowestFrequency, Options.Rate, kPointsPerOctave))
+    Points.push_back(EvaluateResponse(Response, Frequency));
 
-    if (!Options.Csv.empty()) WriteFile(Options.Csv, [&](std::ostream& Stream) { WriteCsv(Stream, Points); });
-    if (!Options.Png.empty()) {
-      char Subtitle[96];
-      std::snprintf(Subtitle, sizeof(Subtitle), "%g Hz, reported delay %d samples", Options.Rate, Response.ReportedDelay);
-      const PlotCaption Caption{Plugin.Name() + " - " + Plugin.ParameterSummary(), Subtitle};
-      WriteFile(Options.Png, [&](std::ostream& Stream) { WriteResponsePlot(Points, Options.Rate, Caption, Stream); });
-    }
-    PrintSummary(Out, Response);
-    return kExitSuccess;
-  } catch (const std::invalid_argument& Error) {
-    Err << "vsttool response: " << Error.what() << "\n";
-    return kExitUsage;
-  } catch (const std::exception& Error) {
-    Err << "vsttool response: " << Error.what() << "\n";
-    return kExitFailure;
+  if (!Options.Csv.empty()) WriteFile(Options.Csv, [&](std::ostream& Stream) { WriteCsv(Stream, Points); });
+  if (!Options.Png.empty()) {
+    char Subtitle[96];
+    std::snprintf(Subtitle, sizeof(Subtitle), "%g Hz, reported delay %d samples", Options.Rate, Response.ReportedDelay);
+    const PlotCaption Caption{Plugin.Name() + " - " + Plugin.ParameterSummary(), Subtitle};
+    WriteFile(Options.Png, [&](std::ostream& Stream) { WriteResponsePlot(Points, Options.Rate, Caption, Stream); });
   }
+  PrintSummary(Out, Response);
+  return kExitSuccess;
 }
 
 const ToolCommandRegistrar kResponse(

@@ -13,34 +13,20 @@ using namespace QorHost;
 
 int RunSet(std::span<const std::string> arguments, std::ostream& out, std::ostream& err) {
   std::vector<std::string> rest;
-  std::vector<ParameterSetting> settings;
-  try {
-    settings = TakeParameterSettings(arguments, rest);
-  } catch (const std::invalid_argument& error) {
-    err << "vsttool set: " << error.what() << "\n";
-    return kExitUsage;
-  }
+  const std::vector<ParameterSetting> settings = TakeParameterSettings(arguments, rest);
   if (rest.size() != 1) {
     err << "usage: vsttool set PLUGIN.so " << kParameterOptionsUsage << "\n";
     return kExitUsage;
   }
-  try {
-    const PluginLibrary library(rest[0]);
-    RecordingHost host;
-    PluginInstance plugin(library, host);
-    plugin.Open();
-    ApplyParameterSettings(plugin, settings);
-    for (int32_t index = 0; index < plugin.Effect()->numParams; ++index)
-      out << index << "  " << plugin.ParameterName(index) << " = " << plugin.ParameterDisplay(index)
-          << plugin.ParameterLabel(index) << "  (" << plugin.Parameter(index) << ")\n";
-    return kExitSuccess;
-  } catch (const PluginError& error) {
-    err << "vsttool set: " << error.what() << "\n";
-    return kExitFailure;
-  } catch (const std::invalid_argument& error) {
-    err << "vsttool set: " << error.what() << "\n";
-    return kExitUsage;
-  }
+  const PluginLibrary library(rest[0]);
+  RecordingHost host;
+  PluginInstance plugin(library, host);
+  plugin.Open();
+  ApplyParameterSettings(plugin, settings);
+  for (int32_t index = 0; index < plugin.Effect()->numParams; ++index)
+    out << index << "  " << plugin.ParameterName(index) << " = " << plugin.ParameterDisplay(index)
+        << plugin.ParameterLabel(index) << "  (" << plugin.Parameter(index) << ")\n";
+  return kExitSuccess;
 }
 
 const ToolCommandRegistrar kSet({"set", "PLUGIN.so [--set NAME=VALUE] [--set-text NAME=TEXT]...",
