@@ -3,7 +3,7 @@
 
 #include <stdexcept>
 
-#include "NumberText.h"
+#include "CommandOptions.h"
 
 namespace {
 

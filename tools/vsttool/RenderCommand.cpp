@@ -18,7 +18,7 @@
 
 #include "Command.h"
 #include "HostedPlugin.h"
-#include "NumberText.h"
+#include "CommandOptions.h"
 #include "ParameterOptions.h"
 #include "PendingFile.h"
 #include "Progress.h"
@@ -62,26 +62,19 @@ RenderOptions ParseOptions(std::span<const std::string> Arguments) {
   RenderOptions Options;
   std::vector<std::string> Rest;
   Options.Settings = TakeParameterSettings(Arguments, Rest);
-  std::vector<std::string> Files;
-  for (std::size_t Index = 0; Index < Rest.size(); ++Index) {
-    const std::string& Argument = Rest[Index];
-    const auto Value = [&]() -> const std::string& {
-      if (++Index == Rest.size()) throw std::invalid_argument(Argument + " needs a value");
-      return Rest[Index];
-    };
-    if (Argument == "--block")
-      Options.Block = ParseNumberOption(Argument, Value(), 1, kLargestBlock);
-    else if (Argument == "--no-delay-compensation")
+  const std::vector<std::string> Files = TakeOptions(Rest, [&](const std::string& Option, const auto& Value) {
+    if (Option == "--block")
+      Options.Block = ParseNumberOption(Option, Value(), 1, kLargestBlock);
+    else if (Option == "--no-delay-compensation")
       Options.CompensateDelay = false;
-    else if (Argument == "--format")
+    else if (Option == "--format")
       Options.Format = Value();
-    else if (Argument == "--encoding")
+    else if (Option == "--encoding")
       Options.Encoding = Value();
-    else if (Argument.starts_with("--"))
-      throw std::invalid_argument("unknown option " + Argument);
     else
-      Files.push_back(Argument);
-  }
+      return false;
+    return true;
+  });
   if (Files.size() != 3) throw std::invalid_argument("expected PLUGIN.so IN OUT");
   Options.Plugin = Files[0];
   Options.Input = Files[1];

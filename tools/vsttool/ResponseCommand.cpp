@@ -12,7 +12,7 @@
 
 #include "Command.h"
 #include "HostedPlugin.h"
-#include "NumberText.h"
+#include "CommandOptions.h"
 #include "PendingFile.h"
 #include "ResponseMeasurement.h"
 #include "ResponsePlot.h"
@@ -42,26 +42,19 @@ ResponseOptions ParseOptions(std::span<const std::string> Arguments) {
   ResponseOptions Options;
   std::vector<std::string> Rest;
   Options.Settings = TakeParameterSettings(Arguments, Rest);
-  std::vector<std::string> Plugins;
-  for (std::size_t Index = 0; Index < Rest.size(); ++Index) {
-    const std::string& Argument = Rest[Index];
-    const auto Value = [&]() -> const std::string& {
-      if (++Index == Rest.size()) throw std::invalid_argument(Argument + " needs a value");
-      return Rest[Index];
-    };
-    if (Argument == "--rate")
-      Options.Rate = ParseNumberOption(Argument, Value(), kLowestRate, kHighestRate);
-    else if (Argument == "--length")
-      Options.Length = ParseNumberOption(Argument, Value(), kBlock, kLongestLength);
-    else if (Argument == "--csv")
+  const std::vector<std::string> Plugins = TakeOptions(Rest, [&](const std::string& Option, const auto& Value) {
+    if (Option == "--rate")
+      Options.Rate = ParseNumberOption(Option, Value(), kLowestRate, kHighestRate);
+    else if (Option == "--length")
+      Options.Length = ParseNumberOption(Option, Value(), kBlock, kLongestLength);
+    else if (Option == "--csv")
       Options.Csv = Value();
-    else if (Argument == "--png")
+    else if (Option == "--png")
       Options.Png = Value();
-    else if (Argument.starts_with("--"))
-      throw std::invalid_argument("unknown option " + Argument);
     else
-      Plugins.push_back(Argument);
-  }
+      return false;
+    return true;
+  });
   if (Plugins.size() != 1) throw std::invalid_argument("expected one PLUGIN.so");
   if (Options.Csv.empty() && Options.Png.empty()) throw std::invalid_argument("nothing to write: give --csv or --png");
   Options.Plugin = Plugins[0];
