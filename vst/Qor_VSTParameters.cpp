@@ -254,24 +254,18 @@ void TCustomVstParameterProperty::SetSmoothingFactor(float Value) {
 TCustomVstParameterProperty& TCustomVstParameterProperties::Add() { return Insert(Count()); }
 
 TCustomVstParameterProperty& TCustomVstParameterProperties::Insert(int32_t Index) {
-  const auto Position = static_cast<std::size_t>(std::clamp(Index, 0, Count()));
-  auto& Item = **FItems.insert(FItems.begin() + static_cast<std::ptrdiff_t>(Position),
-                                std::make_unique<TCustomVstParameterProperty>(*this, static_cast<int32_t>(Position)));
+  auto& Item = InsertAt(Index, [this](int32_t Position) {
+    return std::make_unique<TCustomVstParameterProperty>(*this, Position);
+  });
   FOwner.ParameterCountChanged(Count());
   return Item;
 }
 
 void TCustomVstParameterProperties::Delete(int32_t Index) {
   if (!ValidIndex(Index)) return;
-  FItems[static_cast<std::size_t>(Index)]->SetCategory(std::string());
-  FItems.erase(FItems.begin() + Index);
+  (*this)[Index].SetCategory(std::string());
+  EraseAt(Index);
   FOwner.ParameterCountChanged(Count());
-}
-
-int32_t TCustomVstParameterProperties::IndexOf(const TCustomVstParameterProperty& Item) const {
-  for (std::size_t Position = 0; Position < FItems.size(); ++Position)
-    if (FItems[Position].get() == &Item) return static_cast<int32_t>(Position);
-  return -1;
 }
 
 TCustomVstParameterCategory::TCustomVstParameterCategory(std::string DisplayName) {
@@ -285,17 +279,17 @@ void TCustomVstParameterCategory::SetDisplayName(const std::string& Value) {
 TCustomVstParameterCategory& TCustomVstParameterCategories::Add() { return Insert(Count()); }
 
 TCustomVstParameterCategory& TCustomVstParameterCategories::Insert(int32_t Index) {
-  const auto Position = static_cast<std::size_t>(std::clamp(Index, 0, Count()));
-  auto Item = std::make_unique<TCustomVstParameterCategory>("Category " + std::to_string(Position + 1));
-  return **FItems.insert(FItems.begin() + static_cast<std::ptrdiff_t>(Position), std::move(Item));
+  return InsertAt(Index, [](int32_t Position) {
+    return std::make_unique<TCustomVstParameterCategory>("Category " + std::to_string(Position + 1));
+  });
 }
 
 void TCustomVstParameterCategories::Delete(int32_t Index) {
-  if (Index < 0 || Index >= Count()) return;
-  const std::string Name = FItems[static_cast<std::size_t>(Index)]->DisplayName();
+  if (!ValidIndex(Index)) return;
+  const std::string Name = (*this)[Index].DisplayName();
   for (int32_t Parameter = 0; Parameter < FParameters.Count(); ++Parameter)
     if (FParameters[Parameter].Category() == Name) FParameters[Parameter].SetCategory(std::string());
-  FItems.erase(FItems.begin() + Index);
+  EraseAt(Index);
 }
 
 int32_t TCustomVstParameterCategories::CategoryIndex(const std::string& Name) const {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Qor_Classes.h"
+#include "Qor_OwnedItems.h"
 
 enum class TCurveType : int32_t { ctLinear = 0, ctLogarithmic = 1, ctExponential = 2, ctFrequencyScale = 3 };
 
@@ -193,27 +194,17 @@ class TCustomVstParameterProperty {
   bool FUseDefaultString2ParameterHandler = false;
 };
 
-class TCustomVstParameterProperties {
+class TCustomVstParameterProperties : public TOwnedItems<TCustomVstParameterProperty> {
  public:
   explicit TCustomVstParameterProperties(IVstParameterOwner& Owner) : FOwner(Owner) {}
-  TCustomVstParameterProperties(const TCustomVstParameterProperties&) = delete;
-  TCustomVstParameterProperties& operator=(const TCustomVstParameterProperties&) = delete;
 
   TCustomVstParameterProperty& Add();
   TCustomVstParameterProperty& Insert(int32_t Index);
   void Delete(int32_t Index);
-  int32_t Count() const { return static_cast<int32_t>(FItems.size()); }
-  bool ValidIndex(int32_t Index) const { return Index >= 0 && Index < Count(); }
-  TCustomVstParameterProperty& operator[](int32_t Index) { return *FItems.at(static_cast<std::size_t>(Index)); }
-  const TCustomVstParameterProperty& operator[](int32_t Index) const {
-    return *FItems.at(static_cast<std::size_t>(Index));
-  }
-  int32_t IndexOf(const TCustomVstParameterProperty& Item) const;
   IVstParameterOwner& Owner() const { return FOwner; }
 
  private:
   IVstParameterOwner& FOwner;
-  std::vector<std::unique_ptr<TCustomVstParameterProperty>> FItems;
 };
 
 class TCustomVstParameterCategory {
@@ -229,7 +220,7 @@ class TCustomVstParameterCategory {
   int32_t FParametersInCategory = 0;
 };
 
-class TCustomVstParameterCategories {
+class TCustomVstParameterCategories : public TOwnedItems<TCustomVstParameterCategory> {
  public:
   explicit TCustomVstParameterCategories(TCustomVstParameterProperties& Parameters) : FParameters(Parameters) {}
 
@@ -237,8 +228,6 @@ class TCustomVstParameterCategories {
   TCustomVstParameterCategory& Insert(int32_t Index);
   // Clears the category of every declaration that names it, then removes it.
   void Delete(int32_t Index);
-  int32_t Count() const { return static_cast<int32_t>(FItems.size()); }
-  TCustomVstParameterCategory& operator[](int32_t Index) { return *FItems.at(static_cast<std::size_t>(Index)); }
   bool CategoryExists(const std::string& Name) const { return CategoryIndex(Name) >= 0; }
   // 0-based position of the first category of that exact name, -1 if none.
   int32_t CategoryIndex(const std::string& Name) const;
@@ -250,5 +239,4 @@ class TCustomVstParameterCategories {
   void CountParameter(const std::string& Name, int32_t Change);
 
   TCustomVstParameterProperties& FParameters;
-  std::vector<std::unique_ptr<TCustomVstParameterCategory>> FItems;
 };

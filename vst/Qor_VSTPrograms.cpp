@@ -61,14 +61,7 @@ void TCustomVstProgram::CopyParameters(int32_t ProgramNr) {
 TCustomVstProgram& TCustomVstPrograms::Add() { return Insert(Count()); }
 
 TCustomVstProgram& TCustomVstPrograms::Insert(int32_t Index) {
-  const auto Position = static_cast<std::ptrdiff_t>(std::clamp(Index, 0, Count()));
-  auto& Item = **FItems.insert(FItems.begin() + Position, std::make_unique<TVstProgram>(*this));
+  auto& Item = InsertAt(Index, [this](int32_t) { return std::make_unique<TVstProgram>(*this); });
   FOwner.ProgramCreated(Count());
   return Item;
-}
-
-int32_t TCustomVstPrograms::IndexOf(const TCustomVstProgram& Item) const {
-  for (std::size_t Position = 0; Position < FItems.size(); ++Position)
-    if (FItems[Position].get() == &Item) return static_cast<int32_t>(Position);
-  return -1;
 }

@@ -10,6 +10,7 @@
 
 #include "Qor_Classes.h"
 #include "Qor_MemoryStream.h"
+#include "Qor_OwnedItems.h"
 
 constexpr std::size_t kMaxProgramNameLength = 50;
 
@@ -84,22 +85,14 @@ class TVstProgram : public TCustomVstProgram {
   using TCustomVstProgram::TCustomVstProgram;
 };
 
-class TCustomVstPrograms {
+class TCustomVstPrograms : public TOwnedItems<TCustomVstProgram> {
  public:
   explicit TCustomVstPrograms(IVstProgramOwner& Owner) : FOwner(Owner) {}
-  TCustomVstPrograms(const TCustomVstPrograms&) = delete;
-  TCustomVstPrograms& operator=(const TCustomVstPrograms&) = delete;
 
   TCustomVstProgram& Add();
   TCustomVstProgram& Insert(int32_t Index);
-  int32_t Count() const { return static_cast<int32_t>(FItems.size()); }
-  bool ValidIndex(int32_t Index) const { return Index >= 0 && Index < Count(); }
-  TCustomVstProgram& operator[](int32_t Index) { return *FItems.at(static_cast<std::size_t>(Index)); }
-  const TCustomVstProgram& operator[](int32_t Index) const { return *FItems.at(static_cast<std::size_t>(Index)); }
-  int32_t IndexOf(const TCustomVstProgram& Item) const;
   IVstProgramOwner& Owner() const { return FOwner; }
 
  private:
   IVstProgramOwner& FOwner;
-  std::vector<std::unique_ptr<TVstProgram>> FItems;
 };

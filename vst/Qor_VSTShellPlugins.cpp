@@ -24,8 +24,7 @@ int32_t TCustomVstShellPlugin::UniqueIDValue() const {
 }
 
 TCustomVstShellPlugin& TCustomVstShellPlugins::Add() {
-  FItems.push_back(std::make_unique<TCustomVstShellPlugin>(*this));
-  return *FItems.back();
+  return InsertAt(Count(), [this](int32_t) { return std::make_unique<TCustomVstShellPlugin>(*this); });
 }
 
 TCustomVstShellPlugin* TCustomVstShellPlugins::FindByUniqueID(int32_t Value) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Qor_Classes.h"
+#include "Qor_OwnedItems.h"
 #include "Qor_VSTEffect.h"
 
 constexpr std::size_t kMaxShellPluginNameLength = 50;
@@ -48,20 +49,15 @@ class TCustomVstShellPlugin {
   TShellUniqueID FUniqueID = {0, 0, 0, 0};
 };
 
-class TCustomVstShellPlugins {
+class TCustomVstShellPlugins : public TOwnedItems<TCustomVstShellPlugin> {
  public:
   explicit TCustomVstShellPlugins(TObject& Module) : FModule(Module) {}
-  TCustomVstShellPlugins(const TCustomVstShellPlugins&) = delete;
-  TCustomVstShellPlugins& operator=(const TCustomVstShellPlugins&) = delete;
 
   TCustomVstShellPlugin& Add();
-  int32_t Count() const { return static_cast<int32_t>(FItems.size()); }
-  TCustomVstShellPlugin& operator[](int32_t Index) { return *FItems.at(static_cast<std::size_t>(Index)); }
   // The first entry with that ID as the host exchanges it; null when none has it.
   TCustomVstShellPlugin* FindByUniqueID(int32_t Value);
   TObject& VSTModule() const { return FModule; }
 
  private:
   TObject& FModule;
-  std::vector<std::unique_ptr<TCustomVstShellPlugin>> FItems;
 };
