@@ -24,15 +24,9 @@ intptr_t PluginInstance::Dispatch(int32_t opcode, int32_t index, intptr_t value,
   return FEffect->dispatcher(FEffect, opcode, index, value, ptr, opt);
 }
 
-intptr_t PluginInstance::Open() {
-  FOpen = true;
-  return Dispatch(effOpen);
-}
-
 intptr_t PluginInstance::Close() {
   if (FClosed) return 0;
   FClosed = true;
-  FOpen = false;
   AEffect* effect = FEffect;
   const intptr_t answer = Dispatch(effClose);
   FHost.Detach(effect);

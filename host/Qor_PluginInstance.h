@@ -24,11 +24,10 @@ class PluginInstance {
 
   AEffect* Effect() const { return FEffect; }
   RecordingHost& Host() const { return FHost; }
-  bool IsOpen() const { return FOpen; }
 
   intptr_t Dispatch(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr, float opt = 0.0f);
 
-  intptr_t Open();
+  intptr_t Open() { return Dispatch(effOpen); }
   // Answers the plug-in's close answer; the record must not be used afterwards.
   intptr_t Close();
   // Forgets the effect without closing it, as a host that never closes does.
@@ -71,7 +70,6 @@ class PluginInstance {
 
   RecordingHost& FHost;
   AEffect* FEffect = nullptr;
-  bool FOpen = false;
   bool FClosed = false;
 };
 
