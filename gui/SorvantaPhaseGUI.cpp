@@ -10,6 +10,7 @@
 #include "Qor_Resources.h"
 #include "Qor_VSTModuleWithPrograms.h"
 #include "SorvantaPhaseBuild.h"
+#include "SorvantaPhaseLayout.h"
 
 #ifndef SORVANTA_PHASE_WEB_ADDRESS
 #error "The build names the maker's web page in SORVANTA_PHASE_WEB_ADDRESS"
@@ -17,17 +18,13 @@
 
 namespace {
 
+namespace Layout = SorvantaPhaseLayout;
+
 constexpr int32_t kPhaseParameter = 0;
-constexpr std::int32_t kClientWidth = 302;
-constexpr std::int32_t kClientHeight = 256;
 // Where the form was designed; the host's window places it at (0, 0).
 constexpr std::int32_t kDesignLeft = 299;
 constexpr std::int32_t kDesignTop = 51;
 constexpr const char* kCaption = "Rotaphon";
-
-// The dial's centre is half of (width - 9, height - 13): (146.5, 121.5).
-constexpr std::int32_t kCenterInsetX = 9;
-constexpr std::int32_t kCenterInsetY = 13;
 
 constexpr float kFullTurn = 360.0f;
 constexpr float kDegreesPerPixel = 0.8f;
@@ -46,8 +43,7 @@ constexpr int kAlphaStep = 63;
 constexpr int kAlphaLevels = 256;
 constexpr float kDegreesToRadians = std::numbers::pi_v<float> / 180.0f;
 
-// The lettering of the foreground: one inside the dial window, one below it.
-constexpr TRect kLinkAreas[] = {{113, 136, 186, 155}, {126, 232, 172, 242}};
+constexpr TRect kLinkAreas[] = {Layout::ProductLettering, Layout::MakerLettering};
 
 // Every byte 0xFF.
 constexpr TPixel32 kOpaqueWhite{0xFF, 0xFF, 0xFF, 0xFF};
@@ -71,7 +67,7 @@ TFmSorvantaPhase::TFmSorvantaPhase(TObject* Owner)
     : TForm(Owner), FModule(dynamic_cast<TVSTModuleWithPrograms*>(Owner)) {
   SetBorderStyle(TFormBorderStyle::bsNone);
   SetCaption(kCaption);
-  SetBounds(kDesignLeft, kDesignTop, kClientWidth, kClientHeight);
+  SetBounds(kDesignLeft, kDesignTop, Layout::ClientWidth, Layout::ClientHeight);
   OnCreate = {this, &TFmSorvantaPhase::FormCreate};
   OnDestroy = {this, &TFmSorvantaPhase::FormDestroy};
   OnMouseDown = {this, &TFmSorvantaPhase::FormMouseDown};
@@ -94,8 +90,8 @@ void TFmSorvantaPhase::FormCreate(TObject*) {
   LoadImage(*FBackground, "Background");
   LoadImage(*FForeground, "Foreground");
   FBuffer->SetSize(FBackground->Width(), FBackground->Height());
-  FCenterX = FixedMul(FixedFromInteger(Width() - kCenterInsetX), FixedHalf);
-  FCenterY = FixedMul(FixedFromInteger(Height() - kCenterInsetY), FixedHalf);
+  FCenterX = FixedMul(FixedFromInteger(Width() - Layout::CenterInsetX), FixedHalf);
+  FCenterY = FixedMul(FixedFromInteger(Height() - Layout::CenterInsetY), FixedHalf);
   FGuiChanged.store(true);
 }
 

@@ -1,20 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The editor's artwork: where things are and what colours they have. The
-// sizes, the dial centre, the needle's reach and the two link rectangles are
-// those of the editor form; everything else is taste.
+// sizes, the dial centre and the two link rectangles are the editor form's,
+// and the needle's reach is; everything else is taste.
 #pragma once
 
 #include "ArtworkLayer.h"
 #include "ArtworkShapes.h"
+#include "SorvantaPhaseLayout.h"
 
 #include <string>
 
 namespace Design {
 
-constexpr int Width = 302;
-constexpr int Height = 256;
-// Half of (width - 9) and of (height - 13), as the form computes it.
-constexpr TArtPoint DialCentre{146.5f, 121.5f};
+constexpr int Width = SorvantaPhaseLayout::ClientWidth;
+constexpr int Height = SorvantaPhaseLayout::ClientHeight;
+// As the form computes it.
+constexpr TArtPoint DialCentre{(Width - SorvantaPhaseLayout::CenterInsetX) / 2.0f,
+                               (Height - SorvantaPhaseLayout::CenterInsetY) / 2.0f};
 
 // The needle runs from radius 69 to 87; the scale lies just outside it.
 constexpr float DiscRadius = 102;
@@ -23,9 +25,10 @@ constexpr float BezelRadius = 107.5f;
 constexpr float ScaleOuterRadius = 97;
 constexpr float NumeralRadius = 58;
 
-// Link rectangles of the form, right and bottom excluded; the lettering fills them.
-constexpr TArtworkLayer::TArea ProductLettering{113, 136, 186, 155};
-constexpr TArtworkLayer::TArea MakerLettering{126, 232, 172, 242};
+// The form's link rectangles; the lettering fills them.
+constexpr TArtworkLayer::TArea AreaOf(const TRect& Rect) { return {Rect.Left, Rect.Top, Rect.Right, Rect.Bottom}; }
+constexpr TArtworkLayer::TArea ProductLettering = AreaOf(SorvantaPhaseLayout::ProductLettering);
+constexpr TArtworkLayer::TArea MakerLettering = AreaOf(SorvantaPhaseLayout::MakerLettering);
 
 constexpr TArtColor NeedleColor = TArtColor::FromBytes(255, 127, 63);
 constexpr TArtColor DialCentreColor = TArtColor::FromBytes(31, 33, 37);

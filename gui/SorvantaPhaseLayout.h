@@ -1,0 +1,23 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Where things lie on the phase rotator's editor: shared by the form, which
+// hit-tests the lettering and turns the needle about the dial's centre, and
+// by the tool that paints the artwork under them.
+#pragma once
+
+#include <cstdint>
+
+#include "Qor_GuiTypes.h"
+
+namespace SorvantaPhaseLayout {
+
+constexpr std::int32_t ClientWidth = 302;
+constexpr std::int32_t ClientHeight = 256;
+// The dial's centre is half of (width - 9, height - 13): (146.5, 121.5).
+constexpr std::int32_t CenterInsetX = 9;
+constexpr std::int32_t CenterInsetY = 13;
+// The lettering that links to the maker's page: the product's name inside
+// the dial window, the maker's below it.
+constexpr TRect ProductLettering{113, 136, 186, 155};
+constexpr TRect MakerLettering{126, 232, 172, 242};
+
+}  // namespace SorvantaPhaseLayout
