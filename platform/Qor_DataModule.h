@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include "Qor_Classes.h"
 #include "Qor_Declarations.h"
@@ -63,6 +64,14 @@ class TDataModule : public TObject {
   bool FOldCreateOrder = false;
   std::map<std::string, std::any> FPublishedMethods;
 };
+
+// The setter of a declaration table's method entry: the module's event member
+// Event gets the published method that the declaration names.
+template <auto Event, class TModule>
+void BindDeclaredMethod(TModule& module, const TDeclaredProperty& property) {
+  using TEvent = std::remove_reference_t<decltype(module.*Event)>;
+  module.*Event = module.template FindMethod<TEvent>(property);
+}
 
 // Constructs a component and runs its after-construction step.
 template <typename Component, typename... Arguments>

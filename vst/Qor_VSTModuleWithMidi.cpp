@@ -16,10 +16,7 @@ using TModule = TVSTModuleWithMidi;
 using TPropertySetter = void (*)(TModule&, const TDeclaredProperty&);
 
 template <auto TModule::*Event>
-constexpr TPropertySetter kBindMethod = [](TModule& module, const TDeclaredProperty& property) {
-  using TEvent = std::remove_reference_t<decltype(module.*Event)>;
-  module.*Event = module.FindMethod<TEvent>(property);
-};
+constexpr TPropertySetter kBindMethod = &BindDeclaredMethod<Event, TModule>;
 
 }  // namespace
 

@@ -28,10 +28,7 @@ using TModule = TVSTModuleWithPrograms;
 using TPropertySetter = void (*)(TModule&, const TDeclaredProperty&);
 
 template <auto TModule::*Event>
-constexpr TPropertySetter kBindMethod = [](TModule& module, const TDeclaredProperty& property) {
-  using TEvent = std::remove_reference_t<decltype(module.*Event)>;
-  module.*Event = module.FindMethod<TEvent>(property);
-};
+constexpr TPropertySetter kBindMethod = &BindDeclaredMethod<Event, TModule>;
 
 float DeclaredSingle(const TDeclaredProperty& property) { return static_cast<float>(DeclaredFloat(property)); }
 
