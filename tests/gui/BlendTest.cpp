@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/CaseName.h"
 #include "Qor_Bindings.h"
 #include "Qor_Exception.h"
 #include "Qor_GuiBlend.h"
@@ -266,8 +267,7 @@ TEST_P(BlendKernels, RowKernelsMatchTheirFormulaPixelByPixel) {
   EndPixelBlending();
 }
 
-INSTANTIATE_TEST_SUITE_P(AllLevels, BlendKernels, testing::ValuesIn(Levels),
-                         [](const testing::TestParamInfo<TLevel>& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(AllLevels, BlendKernels, testing::ValuesIn(Levels), CaseName);
 
 TEST(AlphaWeightTable, HoldsEightLanesOfEachWeightAligned) {
   EXPECT_EQ(reinterpret_cast<std::uintptr_t>(AlphaWeightTable) % 16, 0u);

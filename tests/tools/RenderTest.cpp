@@ -6,6 +6,7 @@
 #include <fstream>
 #include <numbers>
 
+#include "../support/CaseName.h"
 #include "PendingFile.h"
 #include "ToolFixture.h"
 
@@ -108,47 +109,33 @@ TEST_F(Render, WarnsWhenAnIntegerEncodingClips) {
   for (const float Sample : ReadAudio(Path("out.wav")).Samples) ASSERT_LE(std::abs(Sample), 1.0f);
 }
 
-struct FailureCase {
-  const char* Name;
-  std::vector<std::string> Arguments;  // after "render"; IN and OUT stand for the fixture's files
-  int ExitCode;
-  const char* Message;
-};
-
-void PrintTo(const FailureCase& Case, std::ostream* Out) { *Out << Case.Name; }
-
-class RenderFailure : public TToolFixture, public testing::WithParamInterface<FailureCase> {};
+class RenderFailure : public TToolFailureFixture {};
 
 TEST_P(RenderFailure, ExplainsAndLeavesNoOutput) {
   WriteAudio(Path("in.wav"), SineFile(2), SF_FORMAT_WAV | SF_FORMAT_FLOAT);
   WriteAudio(Path("three.wav"), TAudio{3, kRate, std::vector<float>(300)}, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
   std::ofstream(Path("text.wav")) << "not audio";
-  std::vector<std::string> Arguments{"render"};
-  for (const std::string& Argument : GetParam().Arguments)
-    Arguments.push_back(Argument == "IN" ? Path("in.wav") : Argument == "OUT" ? Path("out.wav") : Argument.starts_with("@") ? Path(Argument.substr(1)) : Argument);
-  const TProcessResult Result = Tool(Arguments);
-  EXPECT_EQ(Result.ExitCode, GetParam().ExitCode) << Result.Output;
-  EXPECT_NE(Result.Output.find(GetParam().Message), std::string::npos) << Result.Output;
+  ExpectRefusal({"render"});
   EXPECT_EQ(FilesIn(Directory()), (std::set<std::string>{"in.wav", "three.wav", "text.wav"}));
 }
 
-const FailureCase kFailures[] = {
-    {"MissingInput", {kStereoPlugin, "@missing.wav", "OUT"}, 1, "cannot read"},
-    {"InputThatIsNoAudio", {kStereoPlugin, "@text.wav", "OUT"}, 1, "cannot read"},
-    {"UnwritableOutput", {kStereoPlugin, "IN", "@no/such/folder/out.wav"}, 1, "cannot write"},
-    {"NoPlugin", {"@missing.so", "IN", "OUT"}, 1, "missing.so"},
-    {"UnknownParameter", {kStereoPlugin, "IN", "OUT", "--set", "Colour=0.5"}, 2, "no parameter named 'Colour'"},
-    {"ValueOutOfRange", {kStereoPlugin, "IN", "OUT", "--set", "Phase=1.5"}, 2, "from 0 to 1"},
-    {"ValueNotANumber", {kStereoPlugin, "IN", "OUT", "--set", "0=half"}, 2, "from 0 to 1"},
-    {"BadBlock", {kStereoPlugin, "IN", "OUT", "--block", "0"}, 2, "--block"},
-    {"UnknownFormat", {kStereoPlugin, "IN", "OUT", "--format", "mp9"}, 2, "unknown format 'mp9'"},
-    {"ImpossibleEncoding", {kStereoPlugin, "IN", "OUT", "--format", "flac", "--encoding", "float"}, 2, "cannot write that format"},
-    {"ChannelsThatDoNotFit", {kStereoPlugin, "@three.wav", "OUT"}, 2, "3 channels"},
-    {"UnknownOption", {kStereoPlugin, "IN", "OUT", "--fast"}, 2, "unknown option --fast"},
-    {"MissingFile", {kStereoPlugin, "IN"}, 2, "expected PLUGIN.so IN OUT"},
+const TToolFailure kFailures[] = {
+    {"MissingInput", {kStereoPlugin, "@missing.wav", "@out.wav"}, 1, "cannot read"},
+    {"InputThatIsNoAudio", {kStereoPlugin, "@text.wav", "@out.wav"}, 1, "cannot read"},
+    {"UnwritableOutput", {kStereoPlugin, "@in.wav", "@no/such/folder/out.wav"}, 1, "cannot write"},
+    {"NoPlugin", {"@missing.so", "@in.wav", "@out.wav"}, 1, "missing.so"},
+    {"UnknownParameter", {kStereoPlugin, "@in.wav", "@out.wav", "--set", "Colour=0.5"}, 2, "no parameter named 'Colour'"},
+    {"ValueOutOfRange", {kStereoPlugin, "@in.wav", "@out.wav", "--set", "Phase=1.5"}, 2, "from 0 to 1"},
+    {"ValueNotANumber", {kStereoPlugin, "@in.wav", "@out.wav", "--set", "0=half"}, 2, "from 0 to 1"},
+    {"BadBlock", {kStereoPlugin, "@in.wav", "@out.wav", "--block", "0"}, 2, "--block"},
+    {"UnknownFormat", {kStereoPlugin, "@in.wav", "@out.wav", "--format", "mp9"}, 2, "unknown format 'mp9'"},
+    {"ImpossibleEncoding", {kStereoPlugin, "@in.wav", "@out.wav", "--format", "flac", "--encoding", "float"}, 2, "cannot write that format"},
+    {"ChannelsThatDoNotFit", {kStereoPlugin, "@three.wav", "@out.wav"}, 2, "3 channels"},
+    {"UnknownOption", {kStereoPlugin, "@in.wav", "@out.wav", "--fast"}, 2, "unknown option --fast"},
+    {"MissingFile", {kStereoPlugin, "@in.wav"}, 2, "expected PLUGIN.so IN OUT"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, RenderFailure, testing::ValuesIn(kFailures), [](const auto& Info) { return std::string(Info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Cases, RenderFailure, testing::ValuesIn(kFailures), CaseName);
 
 // Written under a temporary name and renamed when complete: an output that
 // fails half way leaves nothing behind, and an older file of the name stays.

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "../support/CaseName.h"
 #include "Qor_GuiPixelMap.h"
 #include "Qor_GuiPng.h"
 #include "ToolFixture.h"
@@ -85,28 +86,14 @@ TEST_F(Response, DrawsAPlotThatDecodes) {
   EXPECT_GT(Colours.size(), 20u);
 }
 
-struct FailureCase {
-  const char* Name;
-  std::vector<std::string> Arguments;  // after "response PLUGIN"; "@name" is a file in the scratch folder
-  int ExitCode;
-  const char* Message;
-};
-
-void PrintTo(const FailureCase& Case, std::ostream* Out) { *Out << Case.Name; }
-
-class ResponseFailure : public TToolFixture, public testing::WithParamInterface<FailureCase> {};
+class ResponseFailure : public TToolFailureFixture {};
 
 TEST_P(ResponseFailure, ExplainsAndLeavesNoOutput) {
-  std::vector<std::string> Arguments{"response", kStereoPlugin};
-  for (const std::string& Argument : GetParam().Arguments)
-    Arguments.push_back(Argument.starts_with("@") ? Path(Argument.substr(1)) : Argument);
-  const TProcessResult Result = Tool(Arguments);
-  EXPECT_EQ(Result.ExitCode, GetParam().ExitCode) << Result.Output;
-  EXPECT_NE(Result.Output.find(GetParam().Message), std::string::npos) << Result.Output;
+  ExpectRefusal({"response", kStereoPlugin});
   EXPECT_TRUE(FilesIn(Directory()).empty());
 }
 
-const FailureCase kFailures[] = {
+const TToolFailure kFailures[] = {
     {"NothingToWrite", {}, 2, "give --csv or --png"},
     {"RateTooLow", {"--rate", "100", "--csv", "@r.csv"}, 2, "--rate"},
     {"RateNotANumber", {"--rate", "fast", "--csv", "@r.csv"}, 2, "--rate"},
@@ -115,6 +102,6 @@ const FailureCase kFailures[] = {
     {"UnwritablePlot", {"--png", "@no/such/folder/r.png"}, 1, "cannot write"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, ResponseFailure, testing::ValuesIn(kFailures), [](const auto& Info) { return std::string(Info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Cases, ResponseFailure, testing::ValuesIn(kFailures), CaseName);
 
 }  // namespace

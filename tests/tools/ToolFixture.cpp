@@ -56,3 +56,13 @@ TProcessResult TToolFixture::Tool(const std::vector<std::string>& Arguments) con
   Command.insert(Command.end(), Arguments.begin(), Arguments.end());
   return RunProcess(Command);
 }
+
+void PrintTo(const TToolFailure& Case, std::ostream* Out) { *Out << Case.Name; }
+
+void TToolFailureFixture::ExpectRefusal(std::vector<std::string> Arguments) const {
+  for (const std::string& Argument : GetParam().Arguments)
+    Arguments.push_back(Argument.starts_with("@") ? Path(Argument.substr(1)) : Argument);
+  const TProcessResult Result = Tool(Arguments);
+  EXPECT_EQ(Result.ExitCode, GetParam().ExitCode) << Result.Output;
+  EXPECT_NE(Result.Output.find(GetParam().Message), std::string::npos) << Result.Output;
+}

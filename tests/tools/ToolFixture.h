@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -46,4 +47,20 @@ class TToolFixture : public testing::Test {
 
  private:
   std::filesystem::path FDirectory;
+};
+
+// A command line vsttool refuses: its exit code and a part of what it says.
+struct TToolFailure {
+  const char* Name;
+  std::vector<std::string> Arguments;  // "@name" is a file in the scratch folder
+  int ExitCode;
+  const char* Message;
+};
+
+void PrintTo(const TToolFailure& Case, std::ostream* Out);
+
+class TToolFailureFixture : public TToolFixture, public testing::WithParamInterface<TToolFailure> {
+ protected:
+  // Runs the leading arguments followed by the case's and expects its exit code and message.
+  void ExpectRefusal(std::vector<std::string> Arguments) const;
 };
