@@ -77,8 +77,13 @@ constexpr std::size_t kSchedulePhases = 16;
 class TBlockTimes {
  public:
   explicit TBlockTimes(benchmark::State& State) { FTimes.reserve(static_cast<std::size_t>(State.max_iterations)); }
-  void Add(Clock::duration Time) {
+  // Processes one block of the effect and keeps its time.
+  void Measure(TBenchEffect& Effect) {
+    const auto Start = Clock::now();
+    Effect.Process();
+    const Clock::duration Time = Clock::now() - Start;
     if (FTimes.size() < FTimes.capacity()) FTimes.push_back(Time);
+    benchmark::DoNotOptimize(Effect.Output().Samples(0).data());
   }
   double WorstMicroseconds() const {
     Clock::duration Worst{};
@@ -114,10 +119,7 @@ void BM_Process(benchmark::State& State) {
   for (auto _ : State) {
     // Two angles in turn: each block designs a new kernel.
     if (Redesign) Effect.SetPhase(++Step % 2 == 0 ? 45.0f : 90.0f);
-    const auto Start = Clock::now();
-    Effect.Process();
-    Times.Add(Clock::now() - Start);
-    benchmark::DoNotOptimize(Effect.Output().Samples(0).data());
+    Times.Measure(Effect);
   }
   ReportPerSample(State, Frames * Build.Channels, Times);
   State.SetLabel(Build.Name);
@@ -154,10 +156,7 @@ void BM_Input(benchmark::State& State) {
   TBenchEffect Effect(Build, kFrames, Input);
   TBlockTimes Times(State);
   for (auto _ : State) {
-    const auto Start = Clock::now();
-    Effect.Process();
-    Times.Add(Clock::now() - Start);
-    benchmark::DoNotOptimize(Effect.Output().Samples(0).data());
+    Times.Measure(Effect);
   }
   ReportPerSample(State, kFrames * Build.Channels, Times);
   State.SetLabel(std::string(Build.Name) + (Input == TInput::Noise ? " normal input" : " denormal input"));
