@@ -3,6 +3,20 @@
 
 #include "Qor_Application.h"
 
+namespace {
+
+// An exception from a creation or destruction callback goes to the application's reporting.
+void CallReportingExceptions(const TNotifyEvent& event, TObject* sender) {
+  if (!event) return;
+  try {
+    event(sender);
+  } catch (...) {
+    Application::HandleException(std::current_exception());
+  }
+}
+
+}  // namespace
+
 void TDataModule::AfterConstruction() {
   // With the old create order the creation callback already ran while the declaration was read.
   if (!FOldCreateOrder) DoCreate();
@@ -21,23 +35,9 @@ void TDataModule::SetDeclaredProperty(const TDeclaredProperty& property) {
     throw EPropertyError(FormatText("Property %s does not exist", property.Name.c_str()));
 }
 
-void TDataModule::DoCreate() {
-  if (!OnCreate) return;
-  try {
-    OnCreate(this);
-  } catch (...) {
-    Application::HandleException(std::current_exception());
-  }
-}
+void TDataModule::DoCreate() { CallReportingExceptions(OnCreate, this); }
 
-void TDataModule::DoDestroy() {
-  if (!OnDestroy) return;
-  try {
-    OnDestroy(this);
-  } catch (...) {
-    Application::HandleException(std::current_exception());
-  }
-}
+void TDataModule::DoDestroy() { CallReportingExceptions(OnDestroy, this); }
 
 void FreeComponent(TDataModule* component) {
   if (!component) return;
