@@ -5,6 +5,7 @@
 #include <istream>
 #include <limits>
 #include <ostream>
+#include <type_traits>
 #include <vector>
 
 #include "Qor_Exception.h"
@@ -17,33 +18,31 @@ constexpr std::uint32_t NoCompression = 0;
 
 std::size_t PaddedRowBytes(std::size_t rowBytes) { return (rowBytes + 3) / 4 * 4; }
 
+// The header's fields in file order; one list serves reading and writing.
+template <class THeader, class TVisit>
+void VisitInfoHeader(THeader& header, TVisit visit) {
+  visit(header.Size);
+  visit(header.Width);
+  visit(header.Height);
+  visit(header.Planes);
+  visit(header.BitCount);
+  visit(header.Compression);
+  visit(header.SizeImage);
+  visit(header.XPelsPerMeter);
+  visit(header.YPelsPerMeter);
+  visit(header.ClrUsed);
+  visit(header.ClrImportant);
+}
+
 void WriteInfoHeader(std::ostream& stream, const TBitmapInfoHeader& header) {
-  WriteLittleEndian(stream, header.Size);
-  WriteLittleEndian(stream, header.Width);
-  WriteLittleEndian(stream, header.Height);
-  WriteLittleEndian(stream, header.Planes);
-  WriteLittleEndian(stream, header.BitCount);
-  WriteLittleEndian(stream, header.Compression);
-  WriteLittleEndian(stream, header.SizeImage);
-  WriteLittleEndian(stream, header.XPelsPerMeter);
-  WriteLittleEndian(stream, header.YPelsPerMeter);
-  WriteLittleEndian(stream, header.ClrUsed);
-  WriteLittleEndian(stream, header.ClrImportant);
+  VisitInfoHeader(header, [&stream](auto field) { WriteLittleEndian(stream, field); });
 }
 
 TBitmapInfoHeader ReadInfoHeader(std::istream& stream) {
   TBitmapInfoHeader header;
-  header.Size = ReadLittleEndian<std::uint32_t>(stream);
-  header.Width = ReadLittleEndian<std::int32_t>(stream);
-  header.Height = ReadLittleEndian<std::int32_t>(stream);
-  header.Planes = ReadLittleEndian<std::uint16_t>(stream);
-  header.BitCount = ReadLittleEndian<std::uint16_t>(stream);
-  header.Compression = ReadLittleEndian<std::uint32_t>(stream);
-  header.SizeImage = ReadLittleEndian<std::uint32_t>(stream);
-  header.XPelsPerMeter = ReadLittleEndian<std::int32_t>(stream);
-  header.YPelsPerMeter = ReadLittleEndian<std::int32_t>(stream);
-  header.ClrUsed = ReadLittleEndian<std::uint32_t>(stream);
-  header.ClrImportant = ReadLittleEndian<std::uint32_t>(stream);
+  VisitInfoHeader(header, [&stream](auto& field) {
+    field = ReadLittleEndian<std::remove_reference_t<decltype(field)>>(stream);
+  });
   return header;
 }
 
