@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <complex>
-#include <random>
 #include <vector>
 
+#include "../support/RandomSignal.h"
 #include "Qor_DspSpectrumArithmetrics.h"
 #include "Qor_MemoryUtils.h"
 
@@ -13,10 +13,9 @@ namespace {
 using TComplexSpectrum = std::vector<std::complex<double>>;
 
 TComplexSpectrum RandomSpectrum(std::size_t bins, unsigned seed) {
-  std::mt19937 generator(seed);
-  std::uniform_real_distribution<double> value(-1.0, 1.0);
+  const std::vector<double> parts = RandomSignal<double>(2 * bins, seed);
   TComplexSpectrum spectrum(bins);
-  for (auto& bin : spectrum) bin = {value(generator), value(generator)};
+  for (std::size_t bin = 0; bin < bins; ++bin) spectrum[bin] = {parts[2 * bin], parts[2 * bin + 1]};
   return spectrum;
 }
 
