@@ -85,16 +85,15 @@ void WriteChunk(std::ostream& stream, const TCustomChunk& chunk) {
   WriteExact(stream, trailer, sizeof(trailer));
 }
 
-template <class TChunk>
-void FillSlot(std::unique_ptr<TChunk>& slot, std::unique_ptr<TChunk> chunk, const char* duplicateMessage) {
+// A chunk the image holds at most one of; it is read before it is refused
+// as a second one.
+template <class TChunk, class... TArguments>
+void LoadSingleChunk(std::unique_ptr<TChunk>& slot, std::span<const std::uint8_t> image, const char* duplicateMessage,
+                     TArguments... arguments) {
+  auto chunk = std::make_unique<TChunk>(arguments...);
+  chunk->LoadFromBytes(image);
   if (slot) throw EPngError(duplicateMessage);
   slot = std::move(chunk);
-}
-
-template <class TChunk>
-std::unique_ptr<TChunk> LoadChunk(std::unique_ptr<TChunk> chunk, std::span<const std::uint8_t> image) {
-  chunk->LoadFromBytes(image);
-  return chunk;
 }
 
 TPixel32* ScanLineOf(TObject* bitmap, std::int32_t y) { return static_cast<TGuiCustomPixelMap*>(bitmap)->ScanLine(y); }
@@ -168,29 +167,20 @@ void TPortableNetworkGraphic::ReadChunk(std::istream& stream, std::uint32_t leng
   if (name == ImageHeaderName || !IsChunkName(name)) throw EPngError(NotValid);
   const std::vector<std::uint8_t> image = ReadChunkImage(stream, length, name);
   const std::string_view type = ChunkNameText(name);
-  if (type == "IDAT") return FDataChunkList.Add(LoadChunk(std::make_unique<TChunkPngImageData>(), image));
-  if (type == "gAMA")
-    return FillSlot(FGammaChunk, LoadChunk(std::make_unique<TChunkPngGamma>(), image), "Gamma chunk defined twice!");
-  if (type == "cHRM")
-    return FillSlot(FChromaChunk, LoadChunk(std::make_unique<TChunkPngPrimaryChromaticities>(), image),
-                    "Primary chromaticities chunk defined twice!");
-  if (type == "tIME")
-    return FillSlot(FTimeChunk, LoadChunk(std::make_unique<TChunkPngTime>(), image), "Time chunk appears twice!");
+  if (type == "gAMA") return LoadSingleChunk(FGammaChunk, image, "Gamma chunk defined twice!");
+  if (type == "cHRM") return LoadSingleChunk(FChromaChunk, image, "Primary chromaticities chunk defined twice!");
+  if (type == "tIME") return LoadSingleChunk(FTimeChunk, image, "Time chunk appears twice!");
   if (type == "sBIT")
-    return FillSlot(FSignificantBits, LoadChunk(std::make_unique<TChunkPngSignificantBits>(FImageHeader.get()), image),
-                    "Several significant bits chunks found");
+    return LoadSingleChunk(FSignificantBits, image, "Several significant bits chunks found", FImageHeader.get());
   if (type == "pHYs")
-    return FillSlot(FPhysicalDimensions, LoadChunk(std::make_unique<TChunkPngPhysicalPixelDimensions>(), image),
-                    "Several physical pixel dimenson chunks found");
-  if (type == "PLTE")
-    return FillSlot(FPaletteChunk, LoadChunk(std::make_unique<TChunkPngPalette>(), image), "Palette chunk defined twice!");
-  std::unique_ptr<TCustomChunk> chunk;
-  if (const TPngChunkClass* chunkClass = FindPngChunkClass(name))
-    chunk = chunkClass->Create(FImageHeader.get());
-  else
-    chunk = std::make_unique<TUnknownPngChunk>();
+    return LoadSingleChunk(FPhysicalDimensions, image, "Several physical pixel dimenson chunks found");
+  if (type == "PLTE") return LoadSingleChunk(FPaletteChunk, image, "Palette chunk defined twice!");
+  const TPngChunkClass* chunkClass = FindPngChunkClass(name);
+  std::unique_ptr<TCustomChunk> chunk =
+      chunkClass ? chunkClass->Create(FImageHeader.get()) : std::make_unique<TUnknownPngChunk>();
   chunk->LoadFromBytes(image);
-  FAdditionalChunkList.Add(std::move(chunk));
+  // The registry makes image data chunks, which have a list of their own.
+  (type == "IDAT" ? FDataChunkList : FAdditionalChunkList).Add(std::move(chunk));
 }
 
 void TPortableNetworkGraphic::SaveToStream(std::ostream& stream) const {
