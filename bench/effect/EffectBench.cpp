@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "PhaseBuilds.h"
 #include "Qor_PluginInstance.h"
 
 namespace {
@@ -19,26 +20,21 @@ namespace {
 using namespace QorHost;
 using Clock = std::chrono::steady_clock;
 
-struct TBuild {
-  const char* Name;
-  const char* Path;
-  std::size_t Channels;
-};
-
-const TBuild kBuilds[] = {{"Stereo", QOR_STEREO_PLUGIN, 2}, {"Mono", QOR_MONO_PLUGIN, 1}};
 constexpr float kSampleRate = 48000.0f;
 constexpr float kFullTurn = 360.0f;
 // Long enough for thousands of blocks, far more than the partition
 // schedule's period, so that every stage's turn is in the mean and the worst.
 constexpr double kMinimumSeconds = 0.5;
 
+std::size_t ChannelCount(const TPhaseBuild& Build) { return static_cast<std::size_t>(Build.Channels); }
+
 enum class TInput { Noise, Denormal };
 
 // An opened instance with its buffers.
 class TBenchEffect {
  public:
-  TBenchEffect(const TBuild& Build, std::size_t Frames, TInput Input)
-      : FLibrary(Build.Path), FPlugin(FLibrary, FHost), FIn(Build.Channels, Frames), FOut(Build.Channels, Frames) {
+  TBenchEffect(const TPhaseBuild& Build, std::size_t Frames, TInput Input)
+      : FLibrary(Build.Path), FPlugin(FLibrary, FHost), FIn(ChannelCount(Build), Frames), FOut(ChannelCount(Build), Frames) {
     FPlugin.Open();
     FPlugin.SetSampleRate(kSampleRate);
     FPlugin.SetBlockSize(static_cast<intptr_t>(Frames));
@@ -47,7 +43,7 @@ class TBenchEffect {
     std::uniform_real_distribution<float> Noise(-1.0f, 1.0f);
     // Denormals of both signs, about a thousandth of the smallest normal number.
     constexpr float kDenormalScale = 1e-41f;
-    for (std::size_t Channel = 0; Channel < Build.Channels; ++Channel)
+    for (std::size_t Channel = 0; Channel < FIn.Channels(); ++Channel)
       for (std::size_t Index = 0; Index < Frames; ++Index)
         FIn.Channel(Channel)[Index] = Input == TInput::Noise ? Noise(Generator) : Noise(Generator) * kDenormalScale;
   }
@@ -110,7 +106,7 @@ void ReportPerSample(benchmark::State& State, std::size_t Samples, const TBlockT
 
 // Arguments: build, host block length, redesign in every block (0/1).
 void BM_Process(benchmark::State& State) {
-  const TBuild& Build = kBuilds[State.range(0)];
+  const TPhaseBuild& Build = kBothBuilds[State.range(0)];
   const auto Frames = static_cast<std::size_t>(State.range(1));
   const bool Redesign = State.range(2) != 0;
   TBenchEffect Effect(Build, Frames, TInput::Noise);
@@ -121,7 +117,7 @@ void BM_Process(benchmark::State& State) {
     if (Redesign) Effect.SetPhase(++Step % 2 == 0 ? 45.0f : 90.0f);
     Times.Measure(Effect);
   }
-  ReportPerSample(State, Frames * Build.Channels, Times);
+  ReportPerSample(State, Frames * ChannelCount(Build), Times);
   State.SetLabel(Build.Name);
 }
 
@@ -137,7 +133,7 @@ BENCHMARK(BM_Process)->Apply(ProcessArguments)->MinTime(kMinimumSeconds);
 // design dominates (a one-sample block without a redesign costs tens of ns).
 void BM_KernelDesign(benchmark::State& State) {
   const bool SuppressRinging = State.range(0) != 0;
-  TBenchEffect Effect(kBuilds[1], 1, TInput::Noise);
+  TBenchEffect Effect(kMonoBuild, 1, TInput::Noise);
   Effect.SetSuppressRinging(SuppressRinging);
   int Step = 0;
   for (auto _ : State) {
@@ -150,7 +146,7 @@ BENCHMARK(BM_KernelDesign)->Arg(0)->Arg(1)->ArgName("suppress")->Unit(benchmark:
 
 // Arguments: build, input (0 noise, 1 denormals); host blocks of 512.
 void BM_Input(benchmark::State& State) {
-  const TBuild& Build = kBuilds[State.range(0)];
+  const TPhaseBuild& Build = kBothBuilds[State.range(0)];
   const auto Input = State.range(1) == 0 ? TInput::Noise : TInput::Denormal;
   constexpr std::size_t kFrames = 512;
   TBenchEffect Effect(Build, kFrames, Input);
@@ -158,7 +154,7 @@ void BM_Input(benchmark::State& State) {
   for (auto _ : State) {
     Times.Measure(Effect);
   }
-  ReportPerSample(State, kFrames * Build.Channels, Times);
+  ReportPerSample(State, kFrames * ChannelCount(Build), Times);
   State.SetLabel(std::string(Build.Name) + (Input == TInput::Noise ? " normal input" : " denormal input"));
 }
 BENCHMARK(BM_Input)->ArgsProduct({{0, 1}, {0, 1}})->ArgNames({"build", "denormal"})->MinTime(kMinimumSeconds);
