@@ -307,16 +307,38 @@ void TSorvantaPhaseModule::CalculateFilterKernel() {
 
 // Parameter callbacks
 
+// Hosts commonly automate from their audio thread, while their GUI thread may
+// close the editor at the same moment: only the editor's own thread touches
+// the form, any other leaves the dial to the next idle.
 void TSorvantaPhaseModule::ParameterPhaseChange(TObject*, int32_t, float& Value) {
-  SetPhase(Value);
-  if (auto* Dial = dynamic_cast<TFmSorvantaPhase*>(EditorForm())) {
-    Dial->UpdatePhaseDial();
-    // The dial keeps the angle in [0, 360) and has already written its own
-    // value back (360 comes back as 0): that, not the host's, is what the
-    // program keeps.
-    Value = Dial->PhasePosition();
+  if (IsEditorThread()) {
+    if (TFmSorvantaPhase* Dial = PhaseDial()) {
+      Dial->UpdatePhaseDial();
+      // The dial keeps the angle in [0, 360) and has already written its own
+      // value back (360 comes back as 0): that, not the host's, is what the
+      // program keeps and the kernel realises.
+      Value = Dial->PhasePosition();
+    }
+  } else {
+    EditorPostUpdate();
   }
+  SetPhase(Value);
 }
+
+void TSorvantaPhaseModule::UpdateEditor() {
+  TFmSorvantaPhase* Dial = PhaseDial();
+  if (!Dial) return;
+  const float Requested = Parameter(kPhaseParameter);
+  Dial->UpdatePhaseDial();
+  // A dial that already showed the wrapped angle (0 for 360) saw no turn and
+  // wrote nothing back. A value that arrived meanwhile is left alone: its own
+  // update follows.
+  const float Shown = Dial->PhasePosition();
+  if (Requested != Shown && Parameter(kPhaseParameter) == Requested)
+    SetParameterAutomated(kPhaseParameter, Shown);
+}
+
+TFmSorvantaPhase* TSorvantaPhaseModule::PhaseDial() const { return dynamic_cast<TFmSorvantaPhase*>(EditorForm()); }
 
 void TSorvantaPhaseModule::ParameterSuppressRingingChange(TObject*, int32_t, float& Value) {
   SetSuppressHighFrequencyRinging(Value > kSwitchThreshold);

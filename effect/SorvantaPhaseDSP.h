@@ -17,6 +17,8 @@
 #include "Qor_MemoryUtils.h"
 #include "Qor_VSTModule.h"
 
+class TFmSorvantaPhase;
+
 class TSorvantaPhaseModule : public TVSTModule {
  public:
   TSorvantaPhaseModule();
@@ -34,6 +36,8 @@ class TSorvantaPhaseModule : public TVSTModule {
  protected:
   virtual void PhaseChanged();
   virtual void SuppressHighFrequencyRingingChanged();
+  // Brings the dial to the angle set from a thread other than the editor's.
+  void UpdateEditor() override;
 
  private:
   void VSTModuleCreate(TObject* Sender);
@@ -45,6 +49,8 @@ class TSorvantaPhaseModule : public TVSTModule {
   void ParameterPhaseChange(TObject* Sender, int32_t Index, float& Value);
   void ParameterSuppressRingingChange(TObject* Sender, int32_t Index, float& Value);
   void ParameterSuppressRingingDisplay(TObject* Sender, int32_t Index, std::string& PreDefined);
+  // The open editor's form; only on the editor's thread.
+  TFmSorvantaPhase* PhaseDial() const;
 
   void CreateConvolution();
   bool KernelUpdatePending() const;

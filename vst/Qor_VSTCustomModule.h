@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Qor_Form.h"
@@ -217,6 +218,10 @@ class TCustomVSTModule : public TBasicVSTModule {
   virtual bool MatchArrangement(TVstSpeakerArrangement*& dest, const TVstSpeakerArrangement* source);
   // The editor refreshes at the next idle request. Safe from any thread.
   virtual void EditorPostUpdate() { FEditorNeedUpdate.store(true); }
+  // Whether the caller runs on the thread that opened the editor, the only
+  // one that may touch the form: the host's GUI thread can free it at any
+  // moment, while parameters also arrive from other threads.
+  bool IsEditorThread() const { return FEditorThread.load() == std::this_thread::get_id(); }
   // Shell plug-ins: applies the shell entry whose unique ID the host asked for
   // while connecting; false when there is none (no shell entries at this layer).
   virtual bool SelectShellPlugin(int32_t uniqueId);
@@ -248,6 +253,9 @@ class TCustomVSTModule : public TBasicVSTModule {
  protected:
   // Copies a name into a host buffer of the given size, zero-terminated, never cutting a UTF-8 character.
   static void CopyHostText(const std::string& text, void* buffer, std::size_t bufferSize);
+  // Runs at the idle request after EditorPostUpdate, on the editor's thread
+  // with the form present, before OnEditIdle.
+  virtual void UpdateEditor() {}
 
   std::string FHostProduct;
   std::string FHostVendor;
@@ -287,6 +295,7 @@ class TCustomVSTModule : public TBasicVSTModule {
   // Forms of earlier opens the host never closed: kept until the module goes.
   std::vector<TFormPtr> FFormerEditorForms;
   std::atomic<bool> FEditorNeedUpdate = false;
+  std::atomic<std::thread::id> FEditorThread;
   ERect FEditorRect;
   TEditorFormClass FEditorFormClass = nullptr;
 };

@@ -87,6 +87,7 @@ intptr_t TCustomVSTModule::HostCallEditGetRect(int32_t, intptr_t, void* Ptr, flo
 
 intptr_t TCustomVSTModule::HostCallEditOpen(int32_t, intptr_t, void* Ptr, float) {
   if (!(GetFlags() & EffFlagBit(effFlagsHasEditor)) || !Ptr) return 0;
+  FEditorThread.store(std::this_thread::get_id());
   const auto parentWindow = reinterpret_cast<std::uintptr_t>(Ptr);
   if (FEditorFormClass) {
     TFormPtr form = FEditorFormClass(this);
@@ -131,9 +132,10 @@ intptr_t TCustomVSTModule::HostCallEditClose(int32_t, intptr_t, void*, float) {
 
 intptr_t TCustomVSTModule::HostCallEditIdle(int32_t, intptr_t, void*, float) {
   if (!(GetFlags() & EffFlagBit(effFlagsHasEditor)) || !FEditorForm) return 0;
-  if (FEditorNeedUpdate.load()) {
+  // Cleared first: a post arriving during the update is seen at the next idle.
+  if (FEditorNeedUpdate.exchange(false)) {
+    UpdateEditor();
     if (OnEditIdle) OnEditIdle(this);
-    FEditorNeedUpdate.store(false);
   }
   // The form's window events and pending paints are handled here and nowhere else.
   FEditorForm->ProcessEvents();

@@ -8,6 +8,7 @@
 
 #include <dirent.h>
 
+#include <atomic>
 #include <chrono>
 #include <ostream>
 #include <thread>
@@ -227,6 +228,71 @@ TEST_F(TEditorHosting, WithoutTheEditorAFullTurnStaysAsTheHostSetIt) {
   EXPECT_EQ(Phase(), FullTurn);
   EXPECT_TRUE(AutomatedPhases().empty());
 }
+
+// Hosts commonly automate from their audio thread while the GUI thread
+// opens, idles and closes the editor: the other thread must never reach the
+// form, which the GUI thread may free at any moment.
+TEST_F(TEditorHosting, WritesFromAnotherThreadWhileTheEditorComesAndGoes) {
+  constexpr int Cycles = 200;
+  constexpr int Angles = 360;
+  constexpr float LastAngle = 90.0f;
+  std::atomic<bool> done = false;
+  std::thread writer([&] {
+    // Every other value a full turn, which the dial writes back.
+    for (int step = 0; !done.load(); ++step)
+      SetPhase(step % 2 == 0 ? FullTurn : static_cast<float>(step % Angles));
+    SetPhase(LastAngle);
+  });
+  bool opened = true;
+  for (int cycle = 0; cycle < Cycles && opened; ++cycle) {
+    opened = OpenEditor() == 1;
+    Idle();
+    Idle();
+    CloseEditor();
+  }
+  done.store(true);
+  writer.join();
+  ASSERT_TRUE(opened);
+  ASSERT_EQ(OpenEditor(), 1);
+  IdleAWhile();
+  EXPECT_EQ(Phase(), LastAngle);
+  EXPECT_TRUE(NeedleAt(EditorImage(), LastAngle));
+}
+
+struct TFullTurnCase {
+  const char* Name;
+  float DialBefore;
+};
+
+void PrintTo(const TFullTurnCase& Case, std::ostream* Stream) { *Stream << Case.Name; }
+
+class TFullTurnFromAnotherThread : public TPluginEditorFixture,
+                                   public ::testing::WithParamInterface<TFullTurnCase> {};
+
+// Off the editor's thread the dial cannot write 360 back as 0 at once: the
+// next idle does, also when the dial already shows 0 and so sees no turn.
+TEST_P(TFullTurnFromAnotherThread, IsWrittenBackAsZeroAtTheNextIdle) {
+  SetPhase(GetParam().DialBefore);
+  ASSERT_EQ(OpenEditor(), 1);
+  IdleAWhile();
+  FRecorder.Clear();
+  std::thread([&] { SetPhase(FullTurn); }).join();
+  EXPECT_TRUE(AutomatedPhases().empty()) << "only the editor's thread writes back";
+  Idle();
+  EXPECT_EQ(Phase(), 0.0f) << "the host reads what the dial shows";
+  EXPECT_EQ(FPlugin->ParameterDisplay(0), "0");
+  EXPECT_EQ(AutomatedPhases(), std::vector<float>{0.0f});
+  EXPECT_TRUE(ImageSoonShows([&] { return NeedleAt(EditorImage(), 0.0f); })) << NeedleAt(EditorImage(), 0.0f);
+  // The program keeps the written-back angle.
+  FPlugin->Dispatch(QorHost::effSetProgram, 0, 1);
+  FPlugin->Dispatch(QorHost::effSetProgram, 0, 0);
+  EXPECT_EQ(Phase(), 0.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dials, TFullTurnFromAnotherThread,
+                         ::testing::Values(TFullTurnCase{"DialElsewhere", InitialPhase},
+                                           TFullTurnCase{"DialAtZero", 0.0f}),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST_F(TEditorHosting, KeyRequestsAreNotTaken) {
   for (const bool open : {false, true}) {
