@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Build step: measures FFTW plans for the sizes the system uses and writes
 // them as C++ source, so that no instance waits for FFTW's measurements.
-#include <cstdio>
+#include <string>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>

@@ -2,7 +2,6 @@
 #include "Qor_VSTOfflineTask.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 namespace {

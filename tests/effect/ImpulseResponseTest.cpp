@@ -3,7 +3,6 @@
 // built plug-ins and held against the independent reference design.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <string>
 
 #include "PhaseEffect.h"

@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Chunk mode: program and bank images, and parameters the module keeps itself.
-#include <cstring>
 #include <vector>
 
 #include "FrameworkFixture.h"

@@ -1,8 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Processing modes, the block adapter and outgoing MIDI, through the record's process entries.
-#include <cmath>
-#include <numeric>
-
 #include "FrameworkFixture.h"
 
 namespace {

@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Parameters and programs of a module without chunks, through the effect record.
-#include <cmath>
 #include <cstring>
 #include <limits>
 

@@ -2,7 +2,6 @@
 // The phase rotator's parameters and programs as a host sees them.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstring>
 #include <memory>
 
