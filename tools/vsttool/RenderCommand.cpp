@@ -17,8 +17,8 @@
 #include <stdexcept>
 
 #include "Command.h"
-#include "HostedPlugin.h"
 #include "CommandOptions.h"
+#include "HostedPlugin.h"
 #include "ParameterOptions.h"
 #include "PendingFile.h"
 #include "Progress.h"

@@ -4,15 +4,14 @@
 // against frequency as a table and as a plot. A unit impulse goes into every
 // input; the first output is measured. Phase and group delay have the
 // plug-in's reported delay removed.
-#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <ostream>
 #include <stdexcept>
 
 #include "Command.h"
-#include "HostedPlugin.h"
 #include "CommandOptions.h"
+#include "HostedPlugin.h"
 #include "PendingFile.h"
 #include "ResponseMeasurement.h"
 #include "ResponsePlot.h"

@@ -2,7 +2,6 @@
 // vsttool set PLUGIN.so OPTIONS...: sets parameters as a host would and shows
 // what the plug-in then reports for every parameter.
 #include <ostream>
-#include <stdexcept>
 
 #include "Command.h"
 #include "ParameterOptions.h"
