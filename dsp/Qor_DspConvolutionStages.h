@@ -14,7 +14,7 @@
 #include <cstdint>
 
 #include "Qor_DspFftReal2ComplexFftw.h"
-#include "Qor_DspSpectrumArithmetrics.h"
+#include "Qor_DspComplexProducts.h"
 #include "Qor_MemoryUtils.h"
 
 // A channel's output accumulator: a ring whose `Position` leaves next.

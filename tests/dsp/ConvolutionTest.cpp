@@ -9,7 +9,7 @@
 #include "../support/AllocationCounter.h"
 #include "../support/RandomSignal.h"
 #include "Qor_DspConvolution.h"
-#include "Qor_DspSpectrumArithmetrics.h"
+#include "Qor_DspComplexProducts.h"
 #include "Qor_Exception.h"
 
 namespace {

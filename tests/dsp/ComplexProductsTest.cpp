@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "../support/RandomSignal.h"
-#include "Qor_DspSpectrumArithmetrics.h"
+#include "Qor_DspComplexProducts.h"
 #include "Qor_MemoryUtils.h"
 
 namespace {
