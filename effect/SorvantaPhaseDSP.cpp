@@ -326,16 +326,7 @@ void TSorvantaPhaseModule::ParameterPhaseChange(TObject*, int32_t, float& Value)
 }
 
 void TSorvantaPhaseModule::UpdateEditor() {
-  TFmSorvantaPhase* Dial = PhaseDial();
-  if (!Dial) return;
-  const float Requested = Parameter(kPhaseParameter);
-  Dial->UpdatePhaseDial();
-  // A dial that already showed the wrapped angle (0 for 360) saw no turn and
-  // wrote nothing back. A value that arrived meanwhile is left alone: its own
-  // update follows.
-  const float Shown = Dial->PhasePosition();
-  if (Requested != Shown && Parameter(kPhaseParameter) == Requested)
-    SetParameterAutomated(kPhaseParameter, Shown);
+  if (TFmSorvantaPhase* Dial = PhaseDial()) Dial->UpdatePhaseDial();
 }
 
 TFmSorvantaPhase* TSorvantaPhaseModule::PhaseDial() const { return dynamic_cast<TFmSorvantaPhase*>(EditorForm()); }

@@ -194,4 +194,10 @@ void TFmSorvantaPhase::UpdatePhaseDial() {
   if (!FModule) return;
   const float parameter = FModule->Parameter(kPhaseParameter);
   if (AnglesDiffer(parameter, FPhasePos.load())) SetPhasePosition(parameter);
+  // A full turn can wrap onto the angle the needle already shows: the setter
+  // then sees no change and writes nothing back, yet the module must hold
+  // what the dial shows. A value that arrived meanwhile has its own update.
+  const float shown = FPhasePos.load();
+  if (AnglesDiffer(parameter, shown) && !AnglesDiffer(FModule->Parameter(kPhaseParameter), parameter))
+    FModule->SetParameterAutomated(kPhaseParameter, shown);
 }

@@ -25,8 +25,9 @@ class TFmSorvantaPhase : public TForm {
   float PhasePosition() const { return FPhasePos.load(); }
   void SetPhasePosition(float Value);
 
-  // Brings the needle to the module's parameter 0. Safe from any thread:
-  // it stores the angle and invalidates, the GUI thread paints later.
+  // Brings the needle to the module's parameter 0 and writes the wrapped
+  // angle back (360 as 0). Called on the editor's thread only: another
+  // thread could meet a form the GUI thread is freeing.
   void UpdatePhaseDial();
 
  protected:

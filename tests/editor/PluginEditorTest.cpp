@@ -208,8 +208,24 @@ TEST_F(TEditorHosting, MakersNameBelowTheDialIsALinkToo) {
   EXPECT_EQ(opener.WaitForRecord(), std::string("1\n") + SORVANTA_PHASE_WEB_ADDRESS + "\n");
 }
 
-TEST_F(TEditorHosting, HostSettingAFullTurnIsWrittenBackAsZero) {
+struct TFullTurnCase {
+  const char* Name;
+  float DialBefore;
+};
+
+void PrintTo(const TFullTurnCase& Case, std::ostream* Stream) { *Stream << Case.Name; }
+
+const auto kFullTurnCases = ::testing::Values(TFullTurnCase{"DialElsewhere", InitialPhase},
+                                              TFullTurnCase{"DialAtZero", 0.0f});
+
+class TFullTurnFromTheEditorThread : public TPluginEditorFixture,
+                                     public ::testing::WithParamInterface<TFullTurnCase> {};
+
+// Also when the dial already shows 0, and so sees no turn, the host hears of the 0.
+TEST_P(TFullTurnFromTheEditorThread, IsWrittenBackAsZeroAtOnce) {
+  SetPhase(GetParam().DialBefore);
   ASSERT_EQ(OpenEditor(), 1);
+  IdleAWhile();
   FRecorder.Clear();
   SetPhase(FullTurn);
   EXPECT_EQ(Phase(), 0.0f) << "the host reads what the dial shows";
@@ -222,6 +238,9 @@ TEST_F(TEditorHosting, HostSettingAFullTurnIsWrittenBackAsZero) {
   Idle();
   EXPECT_TRUE(ImageSoonShows([&] { return NeedleAt(EditorImage(), 0.0f); }));
 }
+
+INSTANTIATE_TEST_SUITE_P(Dials, TFullTurnFromTheEditorThread, kFullTurnCases,
+                         [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST_F(TEditorHosting, WithoutTheEditorAFullTurnStaysAsTheHostSetIt) {
   SetPhase(FullTurn);
@@ -259,13 +278,6 @@ TEST_F(TEditorHosting, WritesFromAnotherThreadWhileTheEditorComesAndGoes) {
   EXPECT_TRUE(NeedleAt(EditorImage(), LastAngle));
 }
 
-struct TFullTurnCase {
-  const char* Name;
-  float DialBefore;
-};
-
-void PrintTo(const TFullTurnCase& Case, std::ostream* Stream) { *Stream << Case.Name; }
-
 class TFullTurnFromAnotherThread : public TPluginEditorFixture,
                                    public ::testing::WithParamInterface<TFullTurnCase> {};
 
@@ -289,9 +301,7 @@ TEST_P(TFullTurnFromAnotherThread, IsWrittenBackAsZeroAtTheNextIdle) {
   EXPECT_EQ(Phase(), 0.0f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Dials, TFullTurnFromAnotherThread,
-                         ::testing::Values(TFullTurnCase{"DialElsewhere", InitialPhase},
-                                           TFullTurnCase{"DialAtZero", 0.0f}),
+INSTANTIATE_TEST_SUITE_P(Dials, TFullTurnFromAnotherThread, kFullTurnCases,
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST_F(TEditorHosting, KeyRequestsAreNotTaken) {
