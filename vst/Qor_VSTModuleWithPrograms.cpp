@@ -72,7 +72,7 @@ void TVSTModuleWithPrograms::ParameterCountChanged(int32_t Count) {
 }
 
 void TVSTModuleWithPrograms::SetParameterCount(int32_t Value) {
-  FParameter.resize(static_cast<std::size_t>(std::max(Value, 0)), 0.0f);
+  FParameter.resize(static_cast<std::size_t>(std::max(Value, 0)));
 }
 
 void TVSTModuleWithPrograms::ProgramCreated(int32_t Count) {
@@ -85,8 +85,9 @@ void TVSTModuleWithPrograms::ProgramCreated(int32_t Count) {
 float TVSTModuleWithPrograms::Parameter(int32_t Index) {
   if (IsChunkMode()) return OnGetChunkParameter ? OnGetChunkParameter(this, Index) : 0.0f;
   if (FPrograms.Count() > 0 && FCurProgram >= 0) return FPrograms[FCurProgram].Parameter(Index);
-  return Index >= 0 && static_cast<std::size_t>(Index) < FParameter.size() ? FParameter[static_cast<std::size_t>(Index)]
-                                                                            : 0.0f;
+  return Index >= 0 && static_cast<std::size_t>(Index) < FParameter.size()
+             ? FParameter[static_cast<std::size_t>(Index)].Load()
+             : 0.0f;
 }
 
 void TVSTModuleWithPrograms::RunParameterCallbacks(TCustomVstParameterProperty& Declaration, int32_t Index,
@@ -107,9 +108,10 @@ void TVSTModuleWithPrograms::SetParameter(int32_t Index, float Value) {
     RunParameterCallbacks(Declaration, Index, Stored);
     Program.SetParameter(Index, Stored);
   } else {
-    float& Stored = FParameter.at(static_cast<std::size_t>(Index));
-    Stored = Value;
-    RunParameterCallbacks(Declaration, Index, Stored);
+    TSharedFloat& Stored = FParameter.at(static_cast<std::size_t>(Index));
+    Stored.Store(Value);
+    RunParameterCallbacks(Declaration, Index, Value);
+    Stored.Store(Value);
   }
   EditorPostUpdate();
 }
@@ -259,7 +261,10 @@ void TVSTModuleWithPrograms::SynchroniseEditor() {
       OnParameterChange(this, Index, Value);
       Program.SetParameter(Index, Value);
     } else {
-      OnParameterChange(this, Index, FParameter.at(static_cast<std::size_t>(Index)));
+      TSharedFloat& Stored = FParameter.at(static_cast<std::size_t>(Index));
+      float Value = Stored.Load();
+      OnParameterChange(this, Index, Value);
+      Stored.Store(Value);
     }
   }
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Qor_SharedFloat.h"
 #include "Qor_VSTModuleWithMidi.h"
 #include "Qor_VSTParameters.h"
 #include "Qor_VSTPrograms.h"
@@ -105,7 +106,7 @@ class TVSTModuleWithPrograms : public TVSTModuleWithMidi, public IVstParameterOw
   TCustomVstParameterProperties FParameterProperties{*this};
   TCustomVstParameterCategories FParameterCategories{FParameterProperties};
   TCustomVstPrograms FPrograms{*this};
-  std::vector<float> FParameter;
+  std::vector<TSharedFloat> FParameter;
   int32_t FCurProgram = -1;
   TMemoryStream FChunkData;
 };

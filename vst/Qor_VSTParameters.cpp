@@ -123,8 +123,9 @@ float TCustomVstParameterProperty::Parameter2VSTParameter(float Value) const {
 }
 
 float TCustomVstParameterProperty::Smooth(float Value) {
-  const auto Smoothed = static_cast<float>(Value + (static_cast<double>(FSmoothStates[0]) - Value) * FSmoothingFactor);
-  FSmoothStates[0] = Smoothed;
+  const double Previous = FSmoothStates[0].Load();
+  const auto Smoothed = static_cast<float>(Value + (Previous - Value) * FSmoothingFactor);
+  FSmoothStates[0].Store(Smoothed);
   return Smoothed;
 }
 

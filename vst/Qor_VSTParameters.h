@@ -9,6 +9,7 @@
 
 #include "Qor_Classes.h"
 #include "Qor_OwnedItems.h"
+#include "Qor_SharedFloat.h"
 
 enum class TCurveType : int32_t { ctLinear = 0, ctLogarithmic = 1, ctExponential = 2, ctFrequencyScale = 3 };
 
@@ -185,7 +186,8 @@ class TCustomVstParameterProperty {
   std::string FShortLabel;
   float FSmallStepFloat = 0.5f;
   float FSmoothingFactor = 0.0f;
-  float FSmoothStates[2] = {0.0f, 0.0f};
+  // Written by whichever thread sets the parameter.
+  TSharedFloat FSmoothStates[2];
   float FStepFloat = 1.0f;
   int32_t FStepInteger = 1;
   std::string FUnits;

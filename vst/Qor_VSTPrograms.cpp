@@ -18,7 +18,7 @@ void TCustomVstProgram::Assign(const TCustomVstProgram& Source) {
   if (!Source.FParameter.empty()) {
     FParameter.resize(Source.FParameter.size());
     for (std::size_t Index = 0; Index < Source.FParameter.size(); ++Index)
-      SetParameter(static_cast<int32_t>(Index), Source.FParameter[Index]);
+      SetParameter(static_cast<int32_t>(Index), Source.FParameter[Index].Load());
   }
   if (Source.FChunkData.Size() > 0) FChunkData = Source.FChunkData;
   OnInitialize = Source.OnInitialize;
@@ -32,18 +32,18 @@ void TCustomVstProgram::SetDisplayName(const std::string& Value) {
 }
 
 void TCustomVstProgram::SetParameterCount(int32_t Value) {
-  FParameter.resize(static_cast<std::size_t>(std::max(Value, 0)), 0.0f);
+  FParameter.resize(static_cast<std::size_t>(std::max(Value, 0)));
 }
 
 float TCustomVstProgram::Parameter(int32_t Index) const {
   if (Index < 0 || Index >= FCollection.Owner().ParameterCount() || Index >= ParameterCount()) return 0.0f;
-  return FParameter[static_cast<std::size_t>(Index)];
+  return FParameter[static_cast<std::size_t>(Index)].Load();
 }
 
 void TCustomVstProgram::SetParameter(int32_t Index, float Value) {
   if (FCollection.Owner().ChunkMode()) return;
   if (Index < 0 || Index >= FCollection.Owner().ParameterCount() || Index >= ParameterCount()) return;
-  FParameter[static_cast<std::size_t>(Index)] = Value;
+  FParameter[static_cast<std::size_t>(Index)].Store(Value);
 }
 
 void TCustomVstProgram::SetParameters(const std::vector<float>& Values) {
@@ -53,10 +53,14 @@ void TCustomVstProgram::SetParameters(const std::vector<float>& Values) {
   for (std::size_t Index = 0; Index < Values.size(); ++Index) SetParameter(static_cast<int32_t>(Index), Values[Index]);
 }
 
-void TCustomVstProgram::CopyParameters(int32_t ProgramNr) {
-  const std::vector<float> Values = FCollection[ProgramNr].Parameters();
-  SetParameters(Values);
+std::vector<float> TCustomVstProgram::Parameters() const {
+  std::vector<float> Values(FParameter.size());
+  std::transform(FParameter.begin(), FParameter.end(), Values.begin(),
+                 [](const TSharedFloat& Value) { return Value.Load(); });
+  return Values;
 }
+
+void TCustomVstProgram::CopyParameters(int32_t ProgramNr) { SetParameters(FCollection[ProgramNr].Parameters()); }
 
 TCustomVstProgram& TCustomVstPrograms::Add() { return Insert(Count()); }
 

@@ -10,6 +10,7 @@
 #include "Qor_Classes.h"
 #include "Qor_MemoryStream.h"
 #include "Qor_OwnedItems.h"
+#include "Qor_SharedFloat.h"
 
 constexpr std::size_t kMaxProgramNameLength = 50;
 
@@ -64,7 +65,8 @@ class TCustomVstProgram : public TObject {
   // Raises "Parameter mismatch (%d)" for more values than the program holds.
   void SetParameters(const std::vector<float>& Values);
   void CopyParameters(int32_t ProgramNr);
-  const std::vector<float>& Parameters() const { return FParameter; }
+  // A copy of the values, one by one.
+  std::vector<float> Parameters() const;
 
   TMemoryStream& Chunk() { return FChunkData; }
 
@@ -75,7 +77,7 @@ class TCustomVstProgram : public TObject {
  private:
   TCustomVstPrograms& FCollection;
   std::string FDisplayName = "Init";
-  std::vector<float> FParameter;
+  std::vector<TSharedFloat> FParameter;
   TMemoryStream FChunkData;
 };
 
