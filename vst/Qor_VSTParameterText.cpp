@@ -101,8 +101,10 @@ std::string FormatGeneralFloat(double value, int digits, std::string_view decima
       integerPart = significant.substr(0, static_cast<std::size_t>(exponent) + 1);
       fraction = significant.substr(static_cast<std::size_t>(exponent) + 1);
     } else {
-      integerPart = "0";
-      fraction = std::string(static_cast<std::size_t>(-exponent - 1), '0') + significant;
+      // Built piecewise: GCC 12 warns falsely (-Wrestrict) on the one-line forms.
+      integerPart.push_back('0');
+      fraction.assign(static_cast<std::size_t>(-exponent - 1), '0');
+      fraction += significant;
     }
     fraction = StripTrailingZeros(fraction);
     text += integerPart;
