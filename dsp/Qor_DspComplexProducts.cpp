@@ -8,23 +8,30 @@
 namespace {
 
 // The portable versions: bin by bin.
-void ProductPortable(float* destination, const float* signal, const float* signalRotated, const float* filter,
-                     std::size_t count) {
+void ProductPortable(float* destination, const float* signal, const float* filter, std::size_t count) {
   for (std::size_t index = 0; index < count; index += 2) {
     const float real = filter[index];
     const float imaginary = filter[index + 1];
-    destination[index] += signal[index] * real + signalRotated[index] * imaginary;
-    destination[index + 1] += signal[index + 1] * real + signalRotated[index + 1] * imaginary;
+    destination[index] += signal[index] * real - signal[index + 1] * imaginary;
+    destination[index + 1] += signal[index + 1] * real + signal[index] * imaginary;
   }
 }
 
-void ProductFourPortable(float* const* destinations, const float* signal, const float* signalRotated,
-                         const float* const* filters, std::size_t count) {
+void ProductFourPortable(float* const* destinations, const float* signal, const float* const* filters,
+                         std::size_t count) {
   for (std::size_t filter = 0; filter < 4; ++filter)
-    ProductPortable(destinations[filter], signal, signalRotated, filters[filter], count);
+    ProductPortable(destinations[filter], signal, filters[filter], count);
 }
 
 #if defined(__x86_64__) || defined(__i386__)
+// Four bins of the signal times j: swapped within their pairs, the new real
+// parts negated.
+[[gnu::target("avx2,fma"), gnu::always_inline]] inline __m256 TimesJ(__m256 signal) {
+  constexpr int SwapPairs = 0b10110001;
+  const __m256 negateReal = _mm256_setr_ps(-0.0f, 0.0f, -0.0f, 0.0f, -0.0f, 0.0f, -0.0f, 0.0f);
+  return _mm256_xor_ps(_mm256_permute_ps(signal, SwapPairs), negateReal);
+}
+
 // Eight floats (four bins) of one product: the filter's real and imaginary
 // parts duplicated within their pairs.
 [[gnu::target("avx2,fma"), gnu::always_inline]] inline __m256 ProductStep(__m256 accumulator, __m256 signal,
@@ -34,26 +41,24 @@ void ProductFourPortable(float* const* destinations, const float* signal, const 
   return _mm256_fmadd_ps(signalRotated, _mm256_movehdup_ps(parts), accumulator);
 }
 
-[[gnu::target("avx2,fma")]] void ProductAvx2(float* destination, const float* signal, const float* signalRotated,
-                                             const float* filter, std::size_t count) {
+[[gnu::target("avx2,fma")]] void ProductAvx2(float* destination, const float* signal, const float* filter,
+                                             std::size_t count) {
   for (std::size_t index = 0; index < count; index += 8) {
     const __m256 value = _mm256_loadu_ps(signal + index);
-    const __m256 rotated = _mm256_loadu_ps(signalRotated + index);
     _mm256_storeu_ps(destination + index,
-                     ProductStep(_mm256_loadu_ps(destination + index), value, rotated, filter + index));
+                     ProductStep(_mm256_loadu_ps(destination + index), value, TimesJ(value), filter + index));
   }
 }
 
 [[gnu::target("avx2,fma")]] void ProductFourAvx2(float* const* destinations, const float* signal,
-                                                 const float* signalRotated, const float* const* filters,
-                                                 std::size_t count) {
+                                                 const float* const* filters, std::size_t count) {
   float* first = destinations[0];
   float* second = destinations[1];
   float* third = destinations[2];
   float* fourth = destinations[3];
   for (std::size_t index = 0; index < count; index += 8) {
     const __m256 value = _mm256_loadu_ps(signal + index);
-    const __m256 rotated = _mm256_loadu_ps(signalRotated + index);
+    const __m256 rotated = TimesJ(value);
     _mm256_storeu_ps(first + index, ProductStep(_mm256_loadu_ps(first + index), value, rotated, filters[0] + index));
     _mm256_storeu_ps(second + index, ProductStep(_mm256_loadu_ps(second + index), value, rotated, filters[1] + index));
     _mm256_storeu_ps(third + index, ProductStep(_mm256_loadu_ps(third + index), value, rotated, filters[2] + index));
@@ -105,17 +110,10 @@ TFunctionBindingList& SpectrumArithmetricBindings() { return Bindings().List(); 
 
 void TSpectrumProductBatch::Flush() {
   if (FPending == BatchSize) {
-    SpectrumMultiplyAccumulateFour32(FDestinations, FSignal, FSignalRotated, FFilters, FCount);
+    SpectrumMultiplyAccumulateFour32(FDestinations, FSignal, FFilters, FCount);
   } else {
     for (std::size_t index = 0; index < FPending; ++index)
-      SpectrumMultiplyAccumulate32(FDestinations[index], FSignal, FSignalRotated, FFilters[index], FCount);
+      SpectrumMultiplyAccumulate32(FDestinations[index], FSignal, FFilters[index], FCount);
   }
   FPending = 0;
-}
-
-void RotateSpectrum(const float* spectrum, float* rotated, std::size_t count) {
-  for (std::size_t index = 0; index < count; index += 2) {
-    rotated[index] = -spectrum[index + 1];
-    rotated[index + 1] = spectrum[index];
-  }
 }

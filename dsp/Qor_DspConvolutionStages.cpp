@@ -14,6 +14,14 @@ std::size_t RoundUpToCacheLine(std::size_t count) {
   return (count + FloatsPerCacheLine - 1) / FloatsPerCacheLine * FloatsPerCacheLine;
 }
 
+// The product kernels work in whole vectors; the padding up to a cache line
+// stays zero and need not be multiplied.
+constexpr std::size_t FloatsPerProductStep = 8;
+
+std::size_t RoundUpToProductStep(std::size_t count) {
+  return (count + FloatsPerProductStep - 1) / FloatsPerProductStep * FloatsPerProductStep;
+}
+
 std::uint32_t RingMask(std::int32_t entries) {
   return std::bit_ceil(static_cast<std::uint32_t>(std::max(entries, 1))) - 1;
 }
@@ -33,9 +41,10 @@ TLatencyGrid32::TLatencyGrid32(std::int32_t latency, std::int32_t channelCount, 
       FLatency(latency),
       FSpectrumSize(2 * static_cast<std::size_t>(latency) + 2),
       FSpectrumStride(RoundUpToCacheLine(FSpectrumSize)),
+      FProductCount(RoundUpToProductStep(FSpectrumSize)),
       FFrameMask(RingMask(framesKept)),
       FSlotMask(RingMask(blocksAhead)),
-      FFrames(static_cast<std::size_t>(channelCount) * (FFrameMask + 1) * 2 * FSpectrumStride),
+      FFrames(static_cast<std::size_t>(channelCount) * (FFrameMask + 1) * FSpectrumStride),
       FAccumulators(static_cast<std::size_t>(channelCount) * (FSlotMask + 1) * FSpectrumStride),
       FTime(2 * static_cast<std::size_t>(latency)) {
   // The 1/N of the inverse is folded into the response spectra.
@@ -52,15 +61,13 @@ void TLatencyGrid32::CalculateSpectrum(const float* piece, float* spectrum) {
 }
 
 void TLatencyGrid32::TakeFrame(std::int32_t channel, const float* signalIn) {
-  float* frame = Frame(channel, FBlock);
-  FFft.PerformFFT(frame, signalIn - 2 * FLatency);
-  RotateSpectrum(frame, frame + FSpectrumStride, FSpectrumSize);
+  FFft.PerformFFT(Frame(channel, FBlock), signalIn - 2 * FLatency);
 }
 
 void TLatencyGrid32::Emit(std::int32_t channel, const TOutputRing& output) {
   float* due = Accumulator(channel, FBlock);
   FFft.PerformIFFTDestroyingInput(due, FTime.Data());
-  std::fill_n(due, FSpectrumStride, 0.0f);
+  std::fill_n(due, FProductCount, 0.0f);
   // The pieces sit in the second half of their frames: the first L values
   // of the circular result are linear-convolution outputs.
   output.Add(0, FTime.Data(), FLatency);
@@ -87,9 +94,9 @@ TFrameStage32::TFrameStage32(std::int32_t order, std::int32_t startPos, std::int
       FFft(static_cast<std::uint8_t>(order + 1)),
       FSpectrumSize(2 * static_cast<std::size_t>(FPartitionSize) + 2),
       FSpectrumStride(RoundUpToCacheLine(FSpectrumSize)),
+      FProductCount(RoundUpToProductStep(FSpectrumSize)),
       FIRSpectrums(static_cast<std::size_t>(count) * FSpectrumStride),
       FSignalFreq(FSpectrumStride),
-      FSignalRotated(FSpectrumStride),
       FConvolvedTime(2 * static_cast<std::size_t>(FPartitionSize)),
       FAccumulators(static_cast<std::size_t>(channelCount) * count * FSpectrumStride) {
   FFft.SetAutoScaleType(fsNone);
@@ -111,16 +118,14 @@ void TFrameStage32::CalculateIRSpectrums(const float* impulseResponse) {
 
 void TFrameStage32::PerformConvolution(std::int32_t channel, const float* signalIn, const TOutputRing& output) {
   if (!WorksThisBlock()) return;
-  const float* signal = FSignalFreq.Data();
   FFft.PerformFFT(FSignalFreq.Data(), signalIn - 2 * FPartitionSize);
-  RotateSpectrum(signal, FSignalRotated.Data(), FSpectrumSize);
-  TSpectrumProductBatch products(signal, FSignalRotated.Data(), FSpectrumStride);
+  TSpectrumProductBatch products(FSignalFreq.Data(), FProductCount);
   for (std::int32_t partition = 0; partition < FCount; ++partition)
     products.Add(Accumulator(channel, (FRingPosition + partition) % FCount), Spectrum(partition));
   products.Flush();
   float* due = Accumulator(channel, FRingPosition);
   FFft.PerformIFFTDestroyingInput(due, FConvolvedTime.Data());
-  std::fill_n(due, FSpectrumStride, 0.0f);
+  std::fill_n(due, FProductCount, 0.0f);
   // The partition sits in the second half of its frame, so the first B
   // values of the circular result are linear-convolution outputs.
   output.Add(OutputOffset(), FConvolvedTime.Data(), FPartitionSize);

@@ -44,8 +44,7 @@ class TLatencyGrid32 {
   // Products with the frame taken `framesBack` blocks ago; their
   // destinations are DueAccumulator()s.
   TSpectrumProductBatch ProductsWithFrame(std::int32_t channel, std::int32_t framesBack) {
-    const float* frame = Frame(channel, FBlock - static_cast<std::uint32_t>(framesBack));
-    return TSpectrumProductBatch(frame, frame + FSpectrumStride, FSpectrumStride);
+    return TSpectrumProductBatch(Frame(channel, FBlock - static_cast<std::uint32_t>(framesBack)), FProductCount);
   }
   // The sum of the products due `blocksAhead` blocks from now.
   float* DueAccumulator(std::int32_t channel, std::int32_t blocksAhead) {
@@ -58,8 +57,8 @@ class TLatencyGrid32 {
 
  private:
   float* Frame(std::int32_t channel, std::uint32_t block) {
-    return FFrames.Data() + (static_cast<std::size_t>(channel) * (FFrameMask + 1) + (block & FFrameMask)) * 2 *
-                                FSpectrumStride;
+    return FFrames.Data() +
+           (static_cast<std::size_t>(channel) * (FFrameMask + 1) + (block & FFrameMask)) * FSpectrumStride;
   }
   float* Accumulator(std::int32_t channel, std::uint32_t block) {
     return FAccumulators.Data() +
@@ -70,10 +69,11 @@ class TLatencyGrid32 {
   std::int32_t FLatency;
   std::size_t FSpectrumSize;    // 2L + 2 floats
   std::size_t FSpectrumStride;  // rounded up to whole cache lines
+  std::size_t FProductCount;    // rounded up to whole vectors only
   std::uint32_t FFrameMask;
   std::uint32_t FSlotMask;
   std::uint32_t FBlock = 0;          // counts blocks; rings index it by mask
-  TAlignedArray<float> FFrames;      // per channel and frame: spectrum, then its rotation
+  TAlignedArray<float> FFrames;      // per channel and frame: its spectrum
   TAlignedArray<float> FAccumulators;
   TAlignedArray<float> FTime;        // 2L: response frames and inverse results
 };
@@ -138,9 +138,9 @@ class TFrameStage32 final : public TLowLatencyConvolutionStage32 {
   std::int32_t FRingPosition = 0;  // accumulator whose output is due next
   std::size_t FSpectrumSize;       // 2B + 2 floats
   std::size_t FSpectrumStride;
+  std::size_t FProductCount;
   TAlignedArray<float> FIRSpectrums;    // per partition, scaled
   TAlignedArray<float> FSignalFreq;     // spectrum of the input frame
-  TAlignedArray<float> FSignalRotated;  // the same times j
   TAlignedArray<float> FConvolvedTime;  // 2B: the inverse result, and the frame for the IR spectra
   TAlignedArray<float> FAccumulators;   // per channel, FCount ring slots
 };

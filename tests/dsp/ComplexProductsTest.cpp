@@ -44,12 +44,10 @@ struct ProductFixture : ::testing::Test {
   TComplexSpectrum Signal = RandomSpectrum(Bins, 1);
   std::vector<TComplexSpectrum> Filters;
   TAlignedArray<float> SignalData{Stride};
-  TAlignedArray<float> SignalRotated{Stride};
   TAlignedArray<float> FilterData{FilterCount * Stride};
 
   ProductFixture() {
     Interleave(Signal, SignalData.Data());
-    RotateSpectrum(SignalData.Data(), SignalRotated.Data(), 2 * Bins);
     for (std::size_t filter = 0; filter < FilterCount; ++filter) {
       Filters.push_back(RandomSpectrum(Bins, 10 + static_cast<unsigned>(filter)));
       Interleave(Filters.back(), Filter(filter));
@@ -77,7 +75,7 @@ TEST_F(ProductFixture, EveryVersionAccumulatesTheComplexProduct) {
     const TComplexSpectrum start = RandomSpectrum(Bins, 2);
     TAlignedArray<float> destination(Stride);
     Interleave(start, destination.Data());
-    SpectrumMultiplyAccumulate32(destination.Data(), SignalData.Data(), SignalRotated.Data(), Filter(0), Stride);
+    SpectrumMultiplyAccumulate32(destination.Data(), SignalData.Data(), Filter(0), Stride);
     ExpectProduct(destination.Data(), start, 0);
     for (std::size_t index = 2 * Bins; index < Stride; ++index) ASSERT_EQ(destination[index], 0.0f) << "padding";
   }
@@ -90,7 +88,7 @@ TEST_F(ProductFixture, BatchesOfAnySizeReachEveryDestination) {
       SCOPED_TRACE(::testing::Message() << name << ", " << used << " filters");
       std::vector<TComplexSpectrum> starts;
       TAlignedArray<float> destinations(FilterCount * Stride);
-      TSpectrumProductBatch batch(SignalData.Data(), SignalRotated.Data(), Stride);
+      TSpectrumProductBatch batch(SignalData.Data(), Stride);
       for (std::size_t filter = 0; filter < used; ++filter) {
         starts.push_back(RandomSpectrum(Bins, 20 + static_cast<unsigned>(filter)));
         Interleave(starts.back(), destinations.Data() + filter * Stride);
