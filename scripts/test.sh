@@ -24,11 +24,14 @@ echo "== release build"
 run_suite build -DCMAKE_BUILD_TYPE=Release
 echo "== sanitizer build (address, undefined)"
 run_suite build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQOR_SANITIZE=address -DQOR_BENCHMARKS=OFF
-echo "== thread sanitizer (parameter writes while the audio thread processes)"
+echo "== thread sanitizer (host threads beside the audio thread)"
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQOR_SANITIZE=thread -DQOR_BENCHMARKS=OFF
-cmake --build build-tsan -j "$jobs" --target test_effect_threads
-TSAN_OPTIONS=halt_on_error=1:exitcode=66 build-tsan/tests/effect/test_effect_threads | tee build-tsan/gtest.log
-passed=$((passed + $(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\{0,1\}\.$/\1/p' build-tsan/gtest.log)))
+tsan_tests=(test_effect_threads test_effect_fftw_host)
+cmake --build build-tsan -j "$jobs" --target "${tsan_tests[@]}"
+for test in "${tsan_tests[@]}"; do
+  TSAN_OPTIONS=halt_on_error=1:exitcode=66 build-tsan/tests/effect/$test | tee build-tsan/gtest.log
+  passed=$((passed + $(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\{0,1\}\.$/\1/p' build-tsan/gtest.log)))
+done
 echo "== PNG reader fuzzing (about a minute, clang with libFuzzer)"
 cmake -S tests/fuzz -B build-fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 cmake --build build-fuzz -j "$jobs" --target png_fuzzer

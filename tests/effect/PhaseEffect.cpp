@@ -14,7 +14,7 @@ namespace {
 using namespace QorHost;
 
 // One load of each library for the whole test program.
-const PluginLibrary& Library(const std::string& Path) {
+const PluginLibrary& LoadedOnce(const std::string& Path) {
   static std::map<std::string, std::unique_ptr<PluginLibrary>> Loaded;
   auto& Entry = Loaded[Path];
   if (!Entry) Entry = std::make_unique<PluginLibrary>(Path);
@@ -26,7 +26,9 @@ constexpr intptr_t kHostBlockSize = 512;
 
 }  // namespace
 
-TPhaseEffect::TPhaseEffect(const TPhaseBuild& Build) : FPlugin(Library(Build.Path), FHost), FChannels(Build.Channels) {
+TPhaseEffect::TPhaseEffect(const TPhaseBuild& Build) : TPhaseEffect(LoadedOnce(Build.Path), Build.Channels) {}
+
+TPhaseEffect::TPhaseEffect(const PluginLibrary& Library, int Channels) : FPlugin(Library, FHost), FChannels(Channels) {
   FPlugin.Open();
   FPlugin.SetSampleRate(kSampleRate);
   FPlugin.SetBlockSize(kHostBlockSize);

@@ -24,7 +24,10 @@ constexpr double kKernelTolerance = 5e-7;
 
 class TPhaseEffect {
  public:
+  // An instance of the build's library, loaded once for the whole program.
   explicit TPhaseEffect(const TPhaseBuild& Build);
+  // An instance of a library the caller loaded, and unloads after the instance is gone.
+  TPhaseEffect(const QorHost::PluginLibrary& Library, int Channels);
 
   QorHost::PluginInstance& Plugin() { return FPlugin; }
   QorHost::AEffect& Effect() { return *FPlugin.Effect(); }

@@ -86,6 +86,19 @@ TEST(PluginExports, OnlyTheTwoEntryPoints) {
   }
 }
 
+// Each plug-in carries its own FFTW: a host's FFTW (one planner per process)
+// and ours must never be the same library or resolve each other's symbols.
+TEST(PluginExports, NoFftwCrossesTheLibraryBoundary) {
+  for (const char* path : {kStereoPlugin, kMonoPlugin}) {
+    const TProcessResult needed = RunProcess({"readelf", "-d", path});
+    ASSERT_EQ(needed.ExitCode, 0) << needed.Output;
+    EXPECT_EQ(needed.Output.find("fftw"), std::string::npos) << path << "\n" << needed.Output;
+    const TProcessResult symbols = RunProcess({"nm", "-D", path});
+    ASSERT_EQ(symbols.ExitCode, 0) << symbols.Output;
+    EXPECT_EQ(symbols.Output.find("fftw"), std::string::npos) << path << "\n" << symbols.Output;
+  }
+}
+
 // A third-party Linux VST 2.4 plug-in from Debian, when one is installed.
 TEST(VstToolInfo, ReadsAThirdPartyPlugin) {
   // Small effects of dpf-plugins-vst, then whatever the system folder holds.
