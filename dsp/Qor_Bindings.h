@@ -7,8 +7,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "Qor_EnumSet.h"
-#include "Qor_ProcessorInfo.h"
+#include "common/Qor_EnumSet.h"
+#include "dsp/Qor_ProcessorInfo.h"
 
 enum TProcessorFeature : std::uint8_t {
   pfMMX = 0,

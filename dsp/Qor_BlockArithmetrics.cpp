@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Qor_BlockArithmetrics.h"
+#include "dsp/Qor_BlockArithmetrics.h"
 
 #include <functional>
 #include <memory>

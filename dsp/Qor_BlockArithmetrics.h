@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include "Qor_Bindings.h"
+#include "dsp/Qor_Bindings.h"
 
 template <class T>
 using TBlockArrayOperation = void (*)(T* destination, const T* source, std::size_t count);

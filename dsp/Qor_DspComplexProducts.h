@@ -8,7 +8,7 @@
 
 #include <cstddef>
 
-#include "Qor_Bindings.h"
+#include "dsp/Qor_Bindings.h"
 
 // Destination += X * H over `count` floats (twice the bins, a multiple of 8).
 using TSpectrumProduct = void (*)(float* destination, const float* signal, const float* filter, std::size_t count);

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Qor_DspConvolution.h"
+#include "dsp/Qor_DspConvolution.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
 
-#include "Qor_Exception.h"
+#include "common/Qor_Exception.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <span>
 #include <vector>
 
-#include "Qor_Classes.h"
-#include "Qor_DspConvolutionStages.h"
-#include "Qor_MemoryUtils.h"
+#include "common/Qor_Classes.h"
+#include "dsp/Qor_DspConvolutionStages.h"
+#include "common/Qor_MemoryUtils.h"
 
 class TLowLatencyConvolution32 : public TObject {
  public:

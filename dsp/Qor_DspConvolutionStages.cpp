@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Qor_DspConvolutionStages.h"
+#include "dsp/Qor_DspConvolutionStages.h"
 
 #include <algorithm>
 #include <bit>
 
-#include "Qor_BlockArithmetrics.h"
+#include "dsp/Qor_BlockArithmetrics.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 
 #include <cstdint>
 
-#include "Qor_DspFftReal2ComplexFftw.h"
-#include "Qor_DspComplexProducts.h"
-#include "Qor_MemoryUtils.h"
+#include "dsp/Qor_DspFft.h"
+#include "dsp/Qor_DspComplexProducts.h"
+#include "common/Qor_MemoryUtils.h"
 
 // A channel's output accumulator: a ring whose `Position` leaves next.
 struct TOutputRing {
@@ -65,7 +65,7 @@ class TLatencyGrid32 {
            (static_cast<std::size_t>(channel) * (FSlotMask + 1) + (block & FSlotMask)) * FSpectrumStride;
   }
 
-  TFftReal2ComplexFftwFloat32 FFft;
+  TRealFft32 FFft;
   std::int32_t FLatency;
   std::size_t FSpectrumSize;    // 2L + 2 floats
   std::size_t FSpectrumStride;  // rounded up to whole cache lines
@@ -134,7 +134,7 @@ class TFrameStage32 final : public TLowLatencyConvolutionStage32 {
     return FIRSpectrums.Data() + static_cast<std::size_t>(partition) * FSpectrumStride;
   }
 
-  TFftReal2ComplexFftwFloat32 FFft;
+  TRealFft32 FFft;
   std::int32_t FRingPosition = 0;  // accumulator whose output is due next
   std::size_t FSpectrumSize;       // 2B + 2 floats
   std::size_t FSpectrumStride;

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Qor_DspFftReal2Complex.h"
+#include "dsp/Qor_DspFftReal2Complex.h"
 
 #include <cmath>
 
-#include "Qor_Exception.h"
+#include "common/Qor_Exception.h"
 
 namespace {
 // How far log2 of a size may lie from an integer and still count as 2^n.

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "Qor_Classes.h"
+#include "common/Qor_Classes.h"
 
 // Which direction is normalised.
 enum TFftAutoScaleType : std::uint8_t {

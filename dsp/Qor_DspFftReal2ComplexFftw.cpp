@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Qor_DspFftReal2ComplexFftw.h"
+#include "dsp/Qor_DspFftReal2ComplexFftw.h"
 
 #include <cmath>
 #include <cstring>
 #include <functional>
 
-#include "Qor_FftwPlanner.h"
+#include "dsp/Qor_FftwPlanner.h"
 
 namespace {
 

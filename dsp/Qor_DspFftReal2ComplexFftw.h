@@ -6,8 +6,8 @@
 #include <complex>
 #include <cstdint>
 
-#include "Qor_DspFftReal2Complex.h"
-#include "Qor_MemoryUtils.h"
+#include "dsp/Qor_DspFftReal2Complex.h"
+#include "common/Qor_MemoryUtils.h"
 
 template <class T>
 struct TFftwPlans;

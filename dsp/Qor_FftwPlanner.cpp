@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Qor_FftwPlanner.h"
+#include "dsp/Qor_FftwPlanner.h"
 
 #include <map>
 
-#include "Qor_Exception.h"
+#include "common/Qor_Exception.h"
 
 // Measured at build time for the sizes the system uses (Qor_FftwWisdomMaker).
 extern const char* const QorFftwWisdomFloat;

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <mutex>
 
-#include "Qor_MemoryUtils.h"
+#include "common/Qor_MemoryUtils.h"
 
 template <class T>
 struct TFftw;

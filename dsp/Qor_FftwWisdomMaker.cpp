@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iostream>
 
-#include "Qor_FftwPlanner.h"
+#include "dsp/Qor_FftwPlanner.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Qor_ProcessorInfo.h"
+#include "dsp/Qor_ProcessorInfo.h"
 
 #include <cstring>
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "Qor_EnumSet.h"
+#include "common/Qor_EnumSet.h"
 
 enum TCPUType : std::uint8_t { ctUnknown = 0, ctIntel, ctCyrix, ctAMD, ctTransmeta, ctVIA };
 

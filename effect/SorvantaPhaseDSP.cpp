@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "SorvantaPhaseDSP.h"
-#include "SorvantaPhaseGUI.h"
+#include "effect/SorvantaPhaseDSP.h"
+#include "gui/SorvantaPhaseGUI.h"
 
 #include <algorithm>
 #include <bit>
@@ -209,7 +209,7 @@ void TSorvantaPhaseModule::VSTModuleOpen(TObject*) {
   if (FConvolution) SetInitialDelay(FConvolution->Latency() + FIRSize / 2);
 
   const int32_t FftSize = 2 * FIRSize;
-  FFft = std::make_unique<TFftReal2ComplexFftwFloat32>(FftOrder(FftSize));
+  FFft = std::make_unique<TRealFft32>(FftOrder(FftSize));
   FFilterFreq.Resize(static_cast<std::size_t>(FIRSize) + 1);
   FImpulseResponse.Resize(static_cast<std::size_t>(FftSize));
   FFft->SetAutoScaleType(fsInverseByN);

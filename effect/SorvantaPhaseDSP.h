@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "Qor_DspConvolution.h"
-#include "Qor_DspFftReal2ComplexFftw.h"
-#include "Qor_Lock.h"
-#include "Qor_MemoryUtils.h"
-#include "Qor_VSTModule.h"
+#include "dsp/Qor_DspConvolution.h"
+#include "dsp/Qor_DspFft.h"
+#include "platform/Qor_Lock.h"
+#include "common/Qor_MemoryUtils.h"
+#include "vst/Qor_VSTModule.h"
 
 class TFmSorvantaPhase;
 
@@ -65,7 +65,7 @@ class TSorvantaPhaseModule : public TVSTModule {
   std::atomic<bool> FUpdateKernelNecessary = false;
   TAlignedArray<float> FImpulseResponse;
   TAlignedArray<std::complex<float>> FFilterFreq;
-  std::unique_ptr<TFftReal2ComplexFftwFloat32> FFft;
+  std::unique_ptr<TRealFft32> FFft;
   // The stereo build holds a TLowLatencyConvolutionStereo32 here.
   std::unique_ptr<TLowLatencyConvolution32> FConvolution;
 };

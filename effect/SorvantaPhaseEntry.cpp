@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The library's entry point: creates the module and writes the build's values.
-#include "Qor_VSTEntry.h"
-#include "SorvantaPhaseBuild.h"
-#include "SorvantaPhaseDSP.h"
+#include "vst/Qor_VSTEntry.h"
+#include "effect/SorvantaPhaseBuild.h"
+#include "effect/SorvantaPhaseDSP.h"
 
 namespace {
 

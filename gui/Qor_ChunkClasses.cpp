@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Qor_ChunkClasses.h"
+#include "gui/Qor_ChunkClasses.h"
 
 #include <cstring>
 #include <fstream>
 
-#include "Qor_Exception.h"
-#include "Qor_GuiStreams.h"
+#include "common/Qor_Exception.h"
+#include "gui/Qor_GuiStreams.h"
 
 namespace {
 

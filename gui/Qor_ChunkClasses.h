@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "Qor_Classes.h"
-#include "Qor_EnumSet.h"
+#include "common/Qor_Classes.h"
+#include "common/Qor_EnumSet.h"
 
 using TChunkName = std::array<char, 4>;
 

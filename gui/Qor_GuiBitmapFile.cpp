@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Qor_GuiBitmapFile.h"
+#include "gui/Qor_GuiBitmapFile.h"
 
 #include <cstring>
 #include <istream>
@@ -8,8 +8,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "Qor_Exception.h"
-#include "Qor_GuiStreams.h"
+#include "common/Qor_Exception.h"
+#include "gui/Qor_GuiStreams.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <iosfwd>
 #include <span>
 
-#include "Qor_GuiCustomMap.h"
+#include "gui/Qor_GuiCustomMap.h"
 
 inline constexpr std::uint16_t BitmapFileMagic = 0x4D42;  // "BM"
 inline constexpr std::uint32_t BitmapFileHeaderSize = 14;

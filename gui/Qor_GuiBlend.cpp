@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Qor_GuiBlend.h"
+#include "gui/Qor_GuiBlend.h"
 
 #include <array>
 #include <memory>
 #include <vector>
 
-#include "Qor_Bindings.h"
-#include "Qor_GuiBlendVersions.h"
+#include "dsp/Qor_Bindings.h"
+#include "gui/Qor_GuiBlendVersions.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "Qor_GuiTypes.h"
+#include "gui/Qor_GuiTypes.h"
 
 class TFunctionBindingList;
 

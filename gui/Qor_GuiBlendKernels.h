@@ -14,7 +14,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "Qor_GuiBlend.h"
+#include "gui/Qor_GuiBlend.h"
 
 inline constexpr std::uint8_t TransparentAlpha = 0;
 inline constexpr std::uint8_t OpaqueAlpha = 255;

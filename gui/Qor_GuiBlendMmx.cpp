@@ -4,8 +4,8 @@
 
 #include <mmintrin.h>
 
-#include "Qor_GuiBlendVector.h"
-#include "Qor_GuiBlendVersions.h"
+#include "gui/Qor_GuiBlendVector.h"
+#include "gui/Qor_GuiBlendVersions.h"
 
 namespace {
 

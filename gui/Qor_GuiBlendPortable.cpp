@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Portable versions: blue/red and green/alpha are mixed as two 16-bit lanes
 // of one 32-bit word each, T(c, w) = (c * w + 128) >> 8 per lane.
-#include "Qor_GuiBlendKernels.h"
-#include "Qor_GuiBlendVersions.h"
+#include "gui/Qor_GuiBlendKernels.h"
+#include "gui/Qor_GuiBlendVersions.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include <emmintrin.h>
 
-#include "Qor_GuiBlendVector.h"
-#include "Qor_GuiBlendVersions.h"
+#include "gui/Qor_GuiBlendVector.h"
+#include "gui/Qor_GuiBlendVersions.h"
 
 namespace {
 

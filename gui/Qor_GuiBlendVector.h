@@ -4,7 +4,7 @@
 // `Lanes` computes it for one pixel widened to 16-bit lanes.
 #pragma once
 
-#include "Qor_GuiBlendKernels.h"
+#include "gui/Qor_GuiBlendKernels.h"
 
 template <class Lanes>
 struct TVectorFamily {

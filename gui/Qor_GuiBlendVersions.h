@@ -3,7 +3,7 @@
 // a null member means the level has no version of that kernel.
 #pragma once
 
-#include "Qor_GuiBlend.h"
+#include "gui/Qor_GuiBlend.h"
 
 struct TBlendVersions {
   TBlendPixel BlendPixel;

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Qor_GuiByteMap.h"
+#include "gui/Qor_GuiByteMap.h"
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
 
-#include "Qor_GuiBitmapFile.h"
-#include "Qor_GuiLineWalk.h"
-#include "Qor_GuiMapPlacement.h"
+#include "gui/Qor_GuiBitmapFile.h"
+#include "gui/Qor_GuiLineWalk.h"
+#include "gui/Qor_GuiMapPlacement.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "Qor_GuiCustomMap.h"
-#include "Qor_GuiMapMemory.h"
+#include "gui/Qor_GuiCustomMap.h"
+#include "gui/Qor_GuiMapMemory.h"
 
 // The header followed by a 256-entry grey ramp (entry i is blue i, green i,
 // red i, 0).

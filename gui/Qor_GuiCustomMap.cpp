@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Qor_GuiCustomMap.h"
+#include "gui/Qor_GuiCustomMap.h"
 
 #include <algorithm>
 #include <cstring>
@@ -8,8 +8,8 @@
 #include <memory>
 #include <new>
 
-#include "Qor_Exception.h"
-#include "Qor_GuiFileFormats.h"
+#include "common/Qor_Exception.h"
+#include "gui/Qor_GuiFileFormats.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <iosfwd>
 #include <string>
 
-#include "Qor_Canvas.h"
-#include "Qor_Classes.h"
-#include "Qor_GuiStreams.h"
-#include "Qor_GuiTypes.h"
+#include "platform/Qor_Canvas.h"
+#include "common/Qor_Classes.h"
+#include "gui/Qor_GuiStreams.h"
+#include "gui/Qor_GuiTypes.h"
 
 // The device-independent description of a raster (40 bytes, little-endian
 // fields as a bitmap file stores them).

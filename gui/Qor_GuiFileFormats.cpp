@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Qor_GuiFileFormats.h"
+#include "gui/Qor_GuiFileFormats.h"
 
 #include <fstream>
 #include <vector>
 
-#include "Qor_Exception.h"
-#include "Qor_GuiPng.h"
+#include "common/Qor_Exception.h"
+#include "gui/Qor_GuiPng.h"
 
 namespace {
 

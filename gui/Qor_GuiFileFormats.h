@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "Qor_Classes.h"
+#include "common/Qor_Classes.h"
 
 class TGuiCustomMap;
 

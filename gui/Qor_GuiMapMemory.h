@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <utility>
 
-#include "Qor_GuiMapPlacement.h"
-#include "Qor_MemoryUtils.h"
+#include "gui/Qor_GuiMapPlacement.h"
+#include "common/Qor_MemoryUtils.h"
 
 // `TBase` provides FDataPointer (TElement*), FDataSize and UpdateHeaderSize().
 template <class TBase, class TElement>

@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Qor_GuiPixelMap.h"
+#include "gui/Qor_GuiPixelMap.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "Qor_Exception.h"
-#include "Qor_GuiBitmapFile.h"
-#include "Qor_GuiBlend.h"
-#include "Qor_GuiByteMap.h"
-#include "Qor_GuiLineWalk.h"
-#include "Qor_GuiMapPlacement.h"
+#include "common/Qor_Exception.h"
+#include "gui/Qor_GuiBitmapFile.h"
+#include "gui/Qor_GuiBlend.h"
+#include "gui/Qor_GuiByteMap.h"
+#include "gui/Qor_GuiLineWalk.h"
+#include "gui/Qor_GuiMapPlacement.h"
 
 namespace {
 

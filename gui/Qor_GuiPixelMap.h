@@ -5,9 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Qor_GuiCustomMap.h"
-#include "Qor_GuiMapMemory.h"
-#include "Qor_GuiTypes.h"
+#include "gui/Qor_GuiCustomMap.h"
+#include "gui/Qor_GuiMapMemory.h"
+#include "gui/Qor_GuiTypes.h"
 
 class TGuiCustomByteMap;
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Qor_GuiPng.h"
+#include "gui/Qor_GuiPng.h"
 
 #include <algorithm>
 #include <array>
@@ -11,11 +11,11 @@
 #include <ostream>
 #include <sstream>
 
-#include "Qor_GuiPixelMap.h"
-#include "Qor_GuiPngCoder.h"
-#include "Qor_GuiPngCrc.h"
-#include "Qor_GuiPngZlib.h"
-#include "Qor_GuiStreams.h"
+#include "gui/Qor_GuiPixelMap.h"
+#include "gui/Qor_GuiPngCoder.h"
+#include "gui/Qor_GuiPngCrc.h"
+#include "gui/Qor_GuiPngZlib.h"
+#include "gui/Qor_GuiStreams.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "Qor_GuiFileFormats.h"
-#include "Qor_GuiPngChunks.h"
+#include "gui/Qor_GuiFileFormats.h"
+#include "gui/Qor_GuiPngChunks.h"
 
 class TGuiCustomPixelMap;
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Qor_GuiPngChunkData.h"
+#include "gui/Qor_GuiPngChunkData.h"
 
 #include <algorithm>
 
-#include "Qor_GuiPngChunks.h"
-#include "Qor_GuiStreams.h"
+#include "gui/Qor_GuiPngChunks.h"
+#include "gui/Qor_GuiStreams.h"
 
 std::span<const std::uint8_t> TPngDataReader::Take(std::size_t count) {
   if (FData.size() - std::min(FPosition, FData.size()) < count) throw EPngError("Chunk size too small!");

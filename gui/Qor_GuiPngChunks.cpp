@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Qor_GuiPngChunks.h"
+#include "gui/Qor_GuiPngChunks.h"
 
 #include <algorithm>
 
-#include "Qor_GuiPngChunkData.h"
+#include "gui/Qor_GuiPngChunkData.h"
 
 namespace {
 

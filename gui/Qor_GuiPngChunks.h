@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "Qor_ChunkClasses.h"
-#include "Qor_Exception.h"
+#include "gui/Qor_ChunkClasses.h"
+#include "common/Qor_Exception.h"
 
 class EPngError : public Exception {
  public:

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Qor_GuiPngCoder.h"
+#include "gui/Qor_GuiPngCoder.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,9 +9,9 @@
 #include <span>
 #include <vector>
 
-#include "Qor_Classes.h"
-#include "Qor_GuiPngChunks.h"
-#include "Qor_GuiTypes.h"
+#include "common/Qor_Classes.h"
+#include "gui/Qor_GuiPngChunks.h"
+#include "gui/Qor_GuiTypes.h"
 
 class TGuiCustomPixelMap;
 

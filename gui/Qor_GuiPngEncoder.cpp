@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <unordered_map>
 
-#include "Qor_GuiPixelMap.h"
-#include "Qor_GuiPngCoder.h"
+#include "gui/Qor_GuiPixelMap.h"
+#include "gui/Qor_GuiPngCoder.h"
 
 namespace {
 

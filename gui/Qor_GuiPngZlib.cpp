@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Qor_GuiPngZlib.h"
+#include "gui/Qor_GuiPngZlib.h"
 
 #include <zlib.h>
 
 #include <algorithm>
 #include <limits>
 
-#include "Qor_GuiPngChunks.h"
+#include "gui/Qor_GuiPngChunks.h"
 
 namespace {
 

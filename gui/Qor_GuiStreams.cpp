@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Qor_GuiStreams.h"
+#include "gui/Qor_GuiStreams.h"
 
-#include "Qor_Exception.h"
+#include "common/Qor_Exception.h"
 
 std::uint64_t StreamSize(std::istream& stream) {
   const auto position = stream.tellg();

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Qor_GuiTypes.h"
+#include "gui/Qor_GuiTypes.h"
 
-#include "Qor_SystemColors.h"
+#include "platform/Qor_SystemColors.h"
 
 TPixel32 ColorToPixel32(TColor color) noexcept {
   const std::uint32_t value =

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Qor_GuiVector.h"
+#include "gui/Qor_GuiVector.h"
 
 void TGuiCustomGeometricShape::Changed() {
   if (FOnChange) FOnChange(this);

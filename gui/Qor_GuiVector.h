@@ -2,8 +2,8 @@
 // Geometric shapes in 24.8 fixed-point pixel coordinates.
 #pragma once
 
-#include "Qor_Classes.h"
-#include "Qor_GuiFixedPoint.h"
+#include "common/Qor_Classes.h"
+#include "gui/Qor_GuiFixedPoint.h"
 
 class TGuiCustomGeometricShape : public TObject {
  public:

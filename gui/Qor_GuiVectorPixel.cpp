@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Qor_GuiVectorPixel.h"
+#include "gui/Qor_GuiVectorPixel.h"
 
 TCustomGuiPixelPrimitive::TCustomGuiPixelPrimitive(std::unique_ptr<TGuiCustomGeometricShape> shape)
     : FGeometricShape(std::move(shape)),

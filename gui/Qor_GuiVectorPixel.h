@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "Qor_Classes.h"
-#include "Qor_GuiTypes.h"
-#include "Qor_GuiVector.h"
+#include "common/Qor_Classes.h"
+#include "gui/Qor_GuiTypes.h"
+#include "gui/Qor_GuiVector.h"
 
 class TGuiCustomPixelMap;
 

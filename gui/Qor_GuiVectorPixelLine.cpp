@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Qor_GuiVectorPixelLine.h"
+#include "gui/Qor_GuiVectorPixelLine.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <utility>
 
-#include "Qor_GuiBlend.h"
-#include "Qor_GuiLineWalk.h"
-#include "Qor_GuiPixelMap.h"
+#include "gui/Qor_GuiBlend.h"
+#include "gui/Qor_GuiLineWalk.h"
+#include "gui/Qor_GuiPixelMap.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // Xiaolin Wu, or drawn plainly as a draft.
 #pragma once
 
-#include "Qor_GuiVectorPixel.h"
+#include "gui/Qor_GuiVectorPixel.h"
 
 class TGuiPixelThinLine final : public TCustomGuiPixelSimplePrimitive {
  public:

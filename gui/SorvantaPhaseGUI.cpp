@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "SorvantaPhaseGUI.h"
+#include "gui/SorvantaPhaseGUI.h"
 
 #include <cmath>
 #include <numbers>
 
-#include "Qor_GuiStreams.h"
-#include "Qor_GuiTypes.h"
-#include "Qor_OpenDocument.h"
-#include "Qor_Resources.h"
-#include "Qor_VSTModuleWithPrograms.h"
-#include "SorvantaPhaseBuild.h"
-#include "SorvantaPhaseLayout.h"
+#include "gui/Qor_GuiStreams.h"
+#include "gui/Qor_GuiTypes.h"
+#include "platform/Qor_OpenDocument.h"
+#include "platform/Qor_Resources.h"
+#include "vst/Qor_VSTModuleWithPrograms.h"
+#include "effect/SorvantaPhaseBuild.h"
+#include "gui/SorvantaPhaseLayout.h"
 
 #ifndef SORVANTA_PHASE_WEB_ADDRESS
 #error "The build names the maker's web page in SORVANTA_PHASE_WEB_ADDRESS"

@@ -6,10 +6,10 @@
 #include <atomic>
 #include <memory>
 
-#include "Qor_Form.h"
-#include "Qor_GuiFixedPoint.h"
-#include "Qor_GuiPixelMap.h"
-#include "Qor_GuiVectorPixelLine.h"
+#include "platform/Qor_Form.h"
+#include "gui/Qor_GuiFixedPoint.h"
+#include "gui/Qor_GuiPixelMap.h"
+#include "gui/Qor_GuiVectorPixelLine.h"
 
 class TVSTModuleWithPrograms;
 

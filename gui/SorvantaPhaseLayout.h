@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "Qor_GuiTypes.h"
+#include "gui/Qor_GuiTypes.h"
 
 namespace SorvantaPhaseLayout {
 

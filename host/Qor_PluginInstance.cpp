@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Qor_PluginInstance.h"
+#include "host/Qor_PluginInstance.h"
 
 #include <cstring>
 #include <vector>

@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
-#include "Qor_AudioBuffer.h"
-#include "Qor_PluginLibrary.h"
-#include "Qor_RecordingHost.h"
+#include "host/Qor_AudioBuffer.h"
+#include "host/Qor_PluginLibrary.h"
+#include "host/Qor_RecordingHost.h"
 
 namespace QorHost {
 

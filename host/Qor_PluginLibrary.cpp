@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Qor_PluginLibrary.h"
+#include "host/Qor_PluginLibrary.h"
 
 #include <array>
 #include <filesystem>
 
-#include "Qor_DynamicLibrary.h"
+#include "platform/Qor_DynamicLibrary.h"
 
 namespace QorHost {
 

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "Qor_HostAbi.h"
+#include "host/Qor_HostAbi.h"
 
 class TDynamicLibrary;
 

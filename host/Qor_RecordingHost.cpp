@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Qor_RecordingHost.h"
+#include "host/Qor_RecordingHost.h"
 
 #include <algorithm>
 #include <cstring>

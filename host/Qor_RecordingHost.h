@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Qor_HostAbi.h"
+#include "host/Qor_HostAbi.h"
 
 namespace QorHost {
 

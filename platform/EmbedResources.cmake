@@ -27,7 +27,7 @@ else()
   set(table "const TResourceEntry Entries[] = {\n${entries}};\n")
 endif()
 file(WRITE "${OUTPUT}.new" "// Generated from the resource files; do not edit.
-#include \"Qor_Resources.h\"
+#include \"platform/Qor_Resources.h\"
 
 namespace {
 ${arrays}${table}}  // namespace

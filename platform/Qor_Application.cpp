@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Qor_Application.h"
+#include "platform/Qor_Application.h"
 
 #include <array>
 #include <atomic>
 #include <mutex>
 #include <type_traits>
 
-#include "Qor_DataModule.h"
+#include "platform/Qor_DataModule.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Qor_DataModule.h"
+#include "platform/Qor_DataModule.h"
 
-#include "Qor_Application.h"
+#include "platform/Qor_Application.h"
 
 namespace {
 

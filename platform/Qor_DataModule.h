@@ -12,8 +12,8 @@
 #include <string>
 #include <type_traits>
 
-#include "Qor_Classes.h"
-#include "Qor_Declarations.h"
+#include "common/Qor_Classes.h"
+#include "platform/Qor_Declarations.h"
 
 class TDataModule : public TObject {
  public:

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Qor_Declarations.h"
+#include "platform/Qor_Declarations.h"
 
 #include <algorithm>
 #include <cctype>
 #include <map>
+
+#include "platform/Qor_Resources.h"
 
 namespace {
 

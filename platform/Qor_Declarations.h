@@ -9,7 +9,13 @@
 #include <variant>
 #include <vector>
 
-#include "Qor_Exception.h"
+#include "common/Qor_Exception.h"
+
+// A declaration names a property the class does not have, or gives it a value of the wrong kind.
+class EPropertyError : public Exception {
+ public:
+  using Exception::Exception;
+};
 
 struct TDeclaredProperty;
 

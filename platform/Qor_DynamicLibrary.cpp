@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Qor_DynamicLibrary.h"
+#include "platform/Qor_DynamicLibrary.h"
 
 #include <dlfcn.h>
 
-#include "Qor_Exception.h"
+#include "common/Qor_Exception.h"
 
 namespace {
 

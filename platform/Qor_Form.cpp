@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Qor_Form.h"
+#include "platform/Qor_Form.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 // window system queued and paints when the window was exposed or invalidated.
 #pragma once
 
-#include "Qor_Classes.h"
-#include "Qor_Exception.h"
-#include "Qor_FormWindow.h"
+#include "common/Qor_Classes.h"
+#include "common/Qor_Exception.h"
+#include "platform/Qor_FormWindow.h"
 
 #include <atomic>
 #include <cstdint>

@@ -2,8 +2,8 @@
 // The window system's side of a form, one implementation per window system.
 #pragma once
 
-#include "Qor_Canvas.h"
-#include "Qor_Point.h"
+#include "platform/Qor_Canvas.h"
+#include "platform/Qor_Point.h"
 
 #include <cstdint>
 #include <memory>

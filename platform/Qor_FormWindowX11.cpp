@@ -2,9 +2,9 @@
 // The form's window on X11: a child of the host's window, on a connection of
 // its own so that the host's event loop never sees our events and we never
 // see the host's.
-#include "Qor_Form.h"
-#include "Qor_X11Connection.h"
-#include "Qor_X11PixelTransfer.h"
+#include "platform/Qor_Form.h"
+#include "platform/Qor_X11Connection.h"
+#include "platform/Qor_X11PixelTransfer.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Qor_HostWindow.h"
+#include "platform/Qor_HostWindow.h"
 
-#include "Qor_Form.h"
-#include "Qor_X11Connection.h"
+#include "platform/Qor_Form.h"
+#include "platform/Qor_X11Connection.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>

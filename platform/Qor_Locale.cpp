@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Qor_Locale.h"
+#include "platform/Qor_Locale.h"
 
 #include <langinfo.h>
 #include <locale.h>

@@ -3,7 +3,7 @@
 // the address. setsid --fork puts the opener in a session of its own and
 // leaves at once, so the opener is not our child: nothing is left to reap
 // later, even when it runs as long as the browser it starts.
-#include "Qor_OpenDocument.h"
+#include "platform/Qor_OpenDocument.h"
 
 #include <cerrno>
 #include <spawn.h>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Qor_Process.h"
+#include "platform/Qor_Process.h"
 
 #include <spawn.h>
 #include <sys/wait.h>

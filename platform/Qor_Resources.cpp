@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Qor_Resources.h"
+#include "platform/Qor_Resources.h"
 
 #include <algorithm>
 #include <cctype>
 #include <string>
 
-#include "Qor_Exception.h"
+#include "common/Qor_Exception.h"
 
 namespace {
 

@@ -8,6 +8,14 @@
 #include <span>
 #include <string_view>
 
+#include "common/Qor_Exception.h"
+
+// A named resource (an embedded file or a module declaration) does not exist.
+class EResNotFound : public Exception {
+ public:
+  using Exception::Exception;
+};
+
 struct TResourceEntry {
   const char* Name;
   const char* Type;

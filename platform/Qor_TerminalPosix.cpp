@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Qor_Terminal.h"
+#include "platform/Qor_Terminal.h"
 
 #include <unistd.h>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Qor_X11Connection.h"
+#include "platform/Qor_X11Connection.h"
 
-#include "Qor_Form.h"
+#include "platform/Qor_Form.h"
 
 #include <atomic>
 #include <mutex>

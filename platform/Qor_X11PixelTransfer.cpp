@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Qor_X11PixelTransfer.h"
+#include "platform/Qor_X11PixelTransfer.h"
 
 #include <bit>
 #include <cstdlib>

@@ -6,7 +6,7 @@
 // XPutImage. Any other TrueColor visual gets a converted copy.
 #pragma once
 
-#include "Qor_Canvas.h"
+#include "platform/Qor_Canvas.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>

@@ -9,12 +9,14 @@ scripts/deps.sh
 
 jobs=$(nproc)
 passed=0
+# CI turns warnings into errors (.ci/run); locally they stay warnings.
+strict=-DQOR_WARNINGS_AS_ERRORS=${QOR_WARNINGS_AS_ERRORS:-OFF}
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
 run_suite() {
   local dir=$1; shift
-  cmake -S . -B "$dir" -G Ninja "$@"
+  cmake -S . -B "$dir" -G Ninja "$strict" "$@"
   cmake --build "$dir" -j "$jobs"
   ctest --test-dir "$dir" --output-on-failure -j "$jobs" | tee "$dir/ctest.log"
   passed=$((passed + $(sed -n 's/.* tests failed out of \([0-9]*\)$/\1/p' "$dir/ctest.log" | tail -n 1)))
@@ -25,19 +27,19 @@ run_suite build -DCMAKE_BUILD_TYPE=Release
 echo "== sanitizer build (address, undefined)"
 run_suite build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQOR_SANITIZE=address -DQOR_BENCHMARKS=OFF
 echo "== thread sanitizer (host threads beside the audio thread)"
-cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQOR_SANITIZE=thread -DQOR_BENCHMARKS=OFF
-tsan_tests=(test_effect_threads test_effect_fftw_host)
+cmake -S . -B build-tsan -G Ninja "$strict" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQOR_SANITIZE=thread -DQOR_BENCHMARKS=OFF
+tsan_tests=(test_blackbox_threads test_blackbox_fftw_host)
 cmake --build build-tsan -j "$jobs" --target "${tsan_tests[@]}"
 for test in "${tsan_tests[@]}"; do
-  TSAN_OPTIONS=halt_on_error=1:exitcode=66 build-tsan/tests/effect/$test | tee build-tsan/gtest.log
+  TSAN_OPTIONS=halt_on_error=1:exitcode=66 build-tsan/tests/blackbox/effect/$test | tee build-tsan/gtest.log
   passed=$((passed + $(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\{0,1\}\.$/\1/p' build-tsan/gtest.log)))
 done
 echo "== PNG reader fuzzing (about a minute, clang with libFuzzer)"
-cmake -S tests/fuzz -B build-fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+cmake -S tests/fuzz -B build-fuzz -G Ninja "$strict" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 cmake --build build-fuzz -j "$jobs" --target png_fuzzer
 mkdir -p build-fuzz/corpus build-fuzz/artifacts
 build-fuzz/png_fuzzer -max_total_time=60 -rss_limit_mb=2048 -timeout=10 -artifact_prefix=build-fuzz/artifacts/ \
-  build-fuzz/corpus ../shared/testdata/pngsuite tests/fuzz/fixtures
+  build-fuzz/corpus tests/data/pngsuite tests/fuzz/fixtures
 
 # Every stage above stops the script on its first failure.
 echo "== summary"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Qor_MemoryUtils.h"
+#include "common/Qor_MemoryUtils.h"
 
 template <typename Sample>
 class TChannelBuffers {

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "Qor_Classes.h"
-#include "Qor_VSTMidi.h"
+#include "common/Qor_Classes.h"
+#include "vst/Qor_VSTMidi.h"
 
 // Processes per-channel buffers in place.
 template <typename Sample>

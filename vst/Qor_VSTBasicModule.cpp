@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Qor_VSTBasicModule.h"
+#include "vst/Qor_VSTBasicModule.h"
 
 #include <algorithm>
 #include <array>
@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "Qor_Application.h"
+#include "platform/Qor_Application.h"
 
 namespace {
 

@@ -6,9 +6,15 @@
 
 #include <cstdint>
 
-#include "Qor_DataModule.h"
-#include "Qor_Exception.h"
-#include "Qor_VSTEffect.h"
+#include "platform/Qor_DataModule.h"
+#include "common/Qor_Exception.h"
+#include "vst/Qor_VSTEffect.h"
+
+// A request the host made could not be served.
+class EVstError : public Exception {
+ public:
+  using Exception::Exception;
+};
 
 class TBasicVSTModule : public TDataModule {
  public:

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Qor_VSTCustomModule.h"
+#include "vst/Qor_VSTCustomModule.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -8,8 +8,8 @@
 #include <map>
 #include <string_view>
 
-#include "Qor_Common.h"
-#include "Qor_VSTIdentifiers.h"
+#include "common/Qor_Common.h"
+#include "vst/Qor_VSTIdentifiers.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "Qor_Form.h"
-#include "Qor_VSTBasicModule.h"
+#include "platform/Qor_Form.h"
+#include "vst/Qor_VSTBasicModule.h"
 
 template <typename Sample>
 using TProcessEvent = TDelegate<void(Sample** Inputs, Sample** Outputs, int32_t SampleFrames)>;

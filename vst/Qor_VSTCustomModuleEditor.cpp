@@ -5,7 +5,7 @@
 #include <array>
 #include <cmath>
 
-#include "Qor_VSTCustomModule.h"
+#include "vst/Qor_VSTCustomModule.h"
 
 namespace {
 

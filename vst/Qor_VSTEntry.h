@@ -3,7 +3,7 @@
 // name for the same function (older hosts look for that one).
 #pragma once
 
-#include "Qor_VSTEffect.h"
+#include "vst/Qor_VSTEffect.h"
 
 // Defines the entry; Create(TAudioMasterCallbackFunc) -> PVSTEffect makes the effect.
 #define QOR_VST_PLUGIN_ENTRY(Create)                                                                  \

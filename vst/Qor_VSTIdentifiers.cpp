@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Qor_VSTIdentifiers.h"
+#include "vst/Qor_VSTIdentifiers.h"
 
 #include <algorithm>
 #include <array>

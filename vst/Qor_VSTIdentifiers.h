@@ -7,8 +7,8 @@
 #include <span>
 #include <string>
 
-#include "Qor_Declarations.h"
-#include "Qor_VSTEffect.h"
+#include "platform/Qor_Declarations.h"
+#include "vst/Qor_VSTEffect.h"
 
 struct TIdentifierName {
   const char* Name;

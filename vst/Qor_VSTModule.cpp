@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Qor_VSTModule.h"
+#include "vst/Qor_VSTModule.h"
 
 TVSTModule::TVSTModule() = default;
 

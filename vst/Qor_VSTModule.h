@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Qor_VSTModuleWithDsp.h"
+#include "vst/Qor_VSTModuleWithDsp.h"
 
 class TVSTModule : public TDspVSTModule {
  public:

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Qor_VSTModuleWithDsp.h"
+#include "vst/Qor_VSTModuleWithDsp.h"
 
 #include <algorithm>
 #include <map>
 #include <string_view>
 
-#include "Qor_VSTIdentifiers.h"
+#include "vst/Qor_VSTIdentifiers.h"
 
 namespace {
 

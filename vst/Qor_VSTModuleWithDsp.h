@@ -4,9 +4,9 @@
 // processing components) into the callbacks the host entries call.
 #pragma once
 
-#include "Qor_ChannelBuffers.h"
-#include "Qor_ProcessingComponent.h"
-#include "Qor_VSTModuleWithPrograms.h"
+#include "vst/Qor_ChannelBuffers.h"
+#include "vst/Qor_ProcessingComponent.h"
+#include "vst/Qor_VSTModuleWithPrograms.h"
 
 enum TProcessingMode : int32_t { pmNormal = 0, pmBlockSave = 1, pmCopy = 2, pmMute = 3, pmDspQueue = 4 };
 

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Qor_VSTModuleWithMidi.h"
+#include "vst/Qor_VSTModuleWithMidi.h"
 
 #include <map>
 #include <memory>
 #include <string_view>
 #include <vector>
 
-#include "Qor_VSTIdentifiers.h"
+#include "vst/Qor_VSTIdentifiers.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 
 #include <span>
 
-#include "Qor_VSTCustomModule.h"
-#include "Qor_VSTMidi.h"
-#include "Qor_VSTOfflineTask.h"
-#include "Qor_VSTShellPlugins.h"
+#include "vst/Qor_VSTCustomModule.h"
+#include "vst/Qor_VSTMidi.h"
+#include "vst/Qor_VSTOfflineTask.h"
+#include "vst/Qor_VSTShellPlugins.h"
 
 using TProcessEvents = TDelegate<void(TObject* Sender, const TVstEvents& Events)>;
 // Incoming events that are neither MIDI nor system exclusive.

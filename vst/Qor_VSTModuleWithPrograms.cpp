@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Qor_VSTModuleWithPrograms.h"
+#include "vst/Qor_VSTModuleWithPrograms.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 
-#include "Qor_Common.h"
-#include "Qor_Locale.h"
-#include "Qor_VSTParameterText.h"
+#include "common/Qor_Common.h"
+#include "platform/Qor_Locale.h"
+#include "vst/Qor_VSTParameterText.h"
 
 namespace {
 

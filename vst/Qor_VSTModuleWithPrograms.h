@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "Qor_SharedFloat.h"
-#include "Qor_VSTModuleWithMidi.h"
-#include "Qor_VSTParameters.h"
-#include "Qor_VSTPrograms.h"
+#include "vst/Qor_SharedFloat.h"
+#include "vst/Qor_VSTModuleWithMidi.h"
+#include "vst/Qor_VSTParameters.h"
+#include "vst/Qor_VSTPrograms.h"
 
 using TGetChunkParameterEvent = TDelegate<float(TObject* Sender, int32_t Index)>;
 using TOnBeginLoadBankEvent = TDelegate<void(TObject* Sender, const TVstPatchChunkInfo& PatchChunkInfo)>;

@@ -3,8 +3,8 @@
 #include <map>
 #include <string_view>
 
-#include "Qor_VSTIdentifiers.h"
-#include "Qor_VSTModuleWithPrograms.h"
+#include "vst/Qor_VSTIdentifiers.h"
+#include "vst/Qor_VSTModuleWithPrograms.h"
 
 namespace {
 

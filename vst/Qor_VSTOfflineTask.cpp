@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Qor_VSTOfflineTask.h"
+#include "vst/Qor_VSTOfflineTask.h"
 
 #include <algorithm>
 #include <cstring>

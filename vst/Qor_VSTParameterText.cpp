@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Qor_VSTParameterText.h"
+#include "vst/Qor_VSTParameterText.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Qor_VSTParameters.h"
+#include "vst/Qor_VSTParameters.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include "Qor_Common.h"
+#include "common/Qor_Common.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <string>
 
-#include "Qor_Classes.h"
-#include "Qor_OwnedItems.h"
-#include "Qor_SharedFloat.h"
+#include "common/Qor_Classes.h"
+#include "common/Qor_OwnedItems.h"
+#include "vst/Qor_SharedFloat.h"
 
 enum class TCurveType : int32_t { ctLinear = 0, ctLogarithmic = 1, ctExponential = 2, ctFrequencyScale = 3 };
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Qor_VSTPrograms.h"
+#include "vst/Qor_VSTPrograms.h"
 
 #include <algorithm>
 
-#include "Qor_Exception.h"
-#include "Qor_Common.h"
+#include "common/Qor_Exception.h"
+#include "common/Qor_Common.h"
 
 TCustomVstProgram::TCustomVstProgram(TCustomVstPrograms& Collection) : FCollection(Collection) {
   if (!Collection.Owner().ChunkMode()) SetParameterCount(Collection.Owner().ParameterCount());

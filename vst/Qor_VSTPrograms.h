@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "Qor_Classes.h"
-#include "Qor_MemoryStream.h"
-#include "Qor_OwnedItems.h"
-#include "Qor_SharedFloat.h"
+#include "common/Qor_Classes.h"
+#include "common/Qor_MemoryStream.h"
+#include "common/Qor_OwnedItems.h"
+#include "vst/Qor_SharedFloat.h"
 
 constexpr std::size_t kMaxProgramNameLength = 50;
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Qor_VSTShellPlugins.h"
+#include "vst/Qor_VSTShellPlugins.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "Qor_Common.h"
+#include "common/Qor_Common.h"
 
 TObject* TCustomVstShellPlugin::VSTModule() const { return &FCollection.VSTModule(); }
 

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <string>
 
-#include "Qor_Classes.h"
-#include "Qor_OwnedItems.h"
-#include "Qor_VSTEffect.h"
+#include "common/Qor_Classes.h"
+#include "common/Qor_OwnedItems.h"
+#include "vst/Qor_VSTEffect.h"
 
 constexpr std::size_t kMaxShellPluginNameLength = 50;
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "DirectFir.h"
+#include "bench/dsp/DirectFir.h"
 
 #include <algorithm>
 #include <cstring>

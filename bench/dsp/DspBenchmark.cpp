@@ -14,10 +14,10 @@
 #include <thread>
 #include <vector>
 
-#include "DirectFir.h"
-#include "RandomSignal.h"
-#include "Qor_DspConvolution.h"
-#include "Qor_DspFftReal2ComplexFftw.h"
+#include "bench/dsp/DirectFir.h"
+#include "tests/support/RandomSignal.h"
+#include "dsp/Qor_DspConvolution.h"
+#include "dsp/Qor_DspFftReal2ComplexFftw.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What the form costs the host's GUI thread: an idle call with nothing to do,
 // and one paint of an editor-sized block, straight and converted.
-#include "Qor_Form.h"
-#include "X11TestHost.h"
-#include "XvfbServer.h"
+#include "platform/Qor_Form.h"
+#include "tests/support/X11TestHost.h"
+#include "tests/support/XvfbServer.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,9 +3,9 @@
 // built plug-in's effect record: an idle call with nothing to do, one that
 // shows the kept picture after an expose, and one that composes a new
 // picture (dial, needle, frame) and shows it.
-#include "Qor_PluginInstance.h"
-#include "X11TestHost.h"
-#include "XvfbServer.h"
+#include "host/Qor_PluginInstance.h"
+#include "tests/support/X11TestHost.h"
+#include "tests/support/XvfbServer.h"
 
 #include <benchmark/benchmark.h>
 

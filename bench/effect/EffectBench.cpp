@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "PhaseBuilds.h"
-#include "Qor_PluginInstance.h"
+#include "tests/support/PhaseBuilds.h"
+#include "host/Qor_PluginInstance.h"
 
 namespace {
 

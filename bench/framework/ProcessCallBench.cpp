@@ -5,8 +5,8 @@
 
 #include <array>
 
-#include "Qor_VSTModule.h"
-#include "VersionOnlyHost.h"
+#include "vst/Qor_VSTModule.h"
+#include "tests/support/VersionOnlyHost.h"
 
 namespace {
 

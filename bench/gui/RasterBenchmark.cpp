@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "Qor_Bindings.h"
-#include "Qor_GuiBlend.h"
-#include "Qor_GuiPixelMap.h"
-#include "Qor_GuiStreams.h"
-#include "Qor_GuiVectorPixelLine.h"
+#include "dsp/Qor_Bindings.h"
+#include "gui/Qor_GuiBlend.h"
+#include "gui/Qor_GuiPixelMap.h"
+#include "gui/Qor_GuiStreams.h"
+#include "gui/Qor_GuiVectorPixelLine.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "Qor_PluginInstance.h"
+#include "host/Qor_PluginInstance.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
-#include "Qor_Exception.h"
+#include "common/Qor_Exception.h"
 
 TEST(Exception, FormatsItsMessage) {
   EXPECT_EQ(FormatText("Index out of bounds (%d)", 7), "Index out of bounds (7)");

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "Qor_MemoryUtils.h"
+#include "common/Qor_MemoryUtils.h"
 
 TEST(AlignedArray, IsAlignedAndZeroedForEverySize) {
   for (std::size_t count : {1u, 3u, 64u, 1000u}) {

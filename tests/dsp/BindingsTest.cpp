@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "Qor_Bindings.h"
+#include "dsp/Qor_Bindings.h"
 
 namespace {
 

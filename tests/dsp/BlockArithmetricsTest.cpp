@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "Qor_BlockArithmetrics.h"
+#include "dsp/Qor_BlockArithmetrics.h"
 
 namespace {
 

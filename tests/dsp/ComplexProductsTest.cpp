@@ -4,9 +4,9 @@
 #include <complex>
 #include <vector>
 
-#include "../support/RandomSignal.h"
-#include "Qor_DspComplexProducts.h"
-#include "Qor_MemoryUtils.h"
+#include "tests/support/RandomSignal.h"
+#include "dsp/Qor_DspComplexProducts.h"
+#include "common/Qor_MemoryUtils.h"
 
 namespace {
 

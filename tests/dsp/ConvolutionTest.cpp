@@ -6,11 +6,11 @@
 #include <numeric>
 #include <vector>
 
-#include "../support/AllocationCounter.h"
-#include "../support/RandomSignal.h"
-#include "Qor_DspConvolution.h"
-#include "Qor_DspComplexProducts.h"
-#include "Qor_Exception.h"
+#include "tests/support/MallocCounter.h"
+#include "tests/support/RandomSignal.h"
+#include "dsp/Qor_DspConvolution.h"
+#include "dsp/Qor_DspComplexProducts.h"
+#include "common/Qor_Exception.h"
 
 namespace {
 
@@ -313,7 +313,7 @@ TEST(LowLatencyConvolution, SameLengthReloadKeepsHistoryAndOldContributions) {
     std::vector<float> output(input.size());
     convolver.ProcessBlock(input.data(), output.data(), static_cast<std::int32_t>(reloadTime));
     {
-      TAllocationCounter counter;
+      TMallocCounter counter;
       convolver.LoadImpulseResponse(second);
       EXPECT_EQ(counter.Allocations(), 0) << "a same-length reload must not allocate";
     }
@@ -358,7 +358,7 @@ TEST(LowLatencyConvolution, StreamingAndSameLengthReloadAllocateNothing) {
   mono.LoadImpulseResponse(ir);
   std::vector<float> left = RandomSignal(8192, 18);
   std::vector<float> right = RandomSignal(8192, 19);
-  TAllocationCounter counter;
+  TMallocCounter counter;
   std::size_t position = 0;
   for (std::int32_t size : {1, 127, 128, 129, 1000, 4096, 0, 17}) {
     stereo.ProcessBlock(left.data() + position, right.data() + position, size);

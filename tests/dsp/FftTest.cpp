@@ -5,9 +5,9 @@
 #include <numbers>
 #include <vector>
 
-#include "../support/RandomSignal.h"
-#include "Qor_DspFftReal2ComplexFftw.h"
-#include "Qor_Exception.h"
+#include "tests/support/RandomSignal.h"
+#include "dsp/Qor_DspFftReal2ComplexFftw.h"
+#include "common/Qor_Exception.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <map>
 #include <string>
 
-#include "Qor_Bindings.h"
-#include "Qor_ProcessorInfo.h"
+#include "dsp/Qor_Bindings.h"
+#include "dsp/Qor_ProcessorInfo.h"
 
 namespace {
 

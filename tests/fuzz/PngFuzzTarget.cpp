@@ -9,10 +9,10 @@
 #include <sstream>
 #include <vector>
 
-#include "Qor_GuiPixelMap.h"
-#include "Qor_GuiPng.h"
-#include "Qor_GuiPngCrc.h"
-#include "Qor_GuiStreams.h"
+#include "gui/Qor_GuiPixelMap.h"
+#include "gui/Qor_GuiPng.h"
+#include "gui/Qor_GuiPngCrc.h"
+#include "gui/Qor_GuiStreams.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "../support/CaseName.h"
-#include "Qor_Bindings.h"
-#include "Qor_Exception.h"
-#include "Qor_GuiBlend.h"
-#include "Qor_GuiBlendVersions.h"
+#include "tests/support/CaseName.h"
+#include "dsp/Qor_Bindings.h"
+#include "common/Qor_Exception.h"
+#include "gui/Qor_GuiBlend.h"
+#include "gui/Qor_GuiBlendVersions.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <utility>
 
-#include "Qor_GuiBlend.h"
-#include "Qor_GuiFixedPoint.h"
-#include "Qor_GuiPixelMap.h"
-#include "Qor_GuiVectorPixelLine.h"
+#include "gui/Qor_GuiBlend.h"
+#include "gui/Qor_GuiFixedPoint.h"
+#include "gui/Qor_GuiPixelMap.h"
+#include "gui/Qor_GuiVectorPixelLine.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include <utility>
 #include <vector>
 
-#include "Qor_Exception.h"
-#include "Qor_GuiBlend.h"
-#include "Qor_GuiByteMap.h"
-#include "Qor_GuiPixelMap.h"
-#include "Qor_GuiStreams.h"
+#include "common/Qor_Exception.h"
+#include "gui/Qor_GuiBlend.h"
+#include "gui/Qor_GuiByteMap.h"
+#include "gui/Qor_GuiPixelMap.h"
+#include "gui/Qor_GuiStreams.h"
 
 namespace {
 

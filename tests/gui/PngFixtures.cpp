@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "PngFixtures.h"
+#include "tests/gui/PngFixtures.h"
 
 #include <png.h>
 #include <zlib.h>

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Qor_GuiTypes.h"
+#include "gui/Qor_GuiTypes.h"
 
 using TBytes = std::vector<std::uint8_t>;
 

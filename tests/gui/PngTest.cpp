@@ -9,11 +9,11 @@
 #include <random>
 #include <sstream>
 
-#include "PngFixtures.h"
-#include "Qor_GuiPixelMap.h"
-#include "Qor_GuiPng.h"
-#include "Qor_GuiPngCrc.h"
-#include "Qor_GuiStreams.h"
+#include "tests/gui/PngFixtures.h"
+#include "gui/Qor_GuiPixelMap.h"
+#include "gui/Qor_GuiPng.h"
+#include "gui/Qor_GuiPngCrc.h"
+#include "gui/Qor_GuiStreams.h"
 
 namespace {
 

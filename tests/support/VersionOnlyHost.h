@@ -3,7 +3,7 @@
 // answer the version question, and nothing else.
 #pragma once
 
-#include "Qor_VSTEffect.h"
+#include "vst/Qor_VSTEffect.h"
 
 inline constexpr intptr_t kVersionOnlyHostVersion = 2400;
 

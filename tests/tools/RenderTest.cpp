@@ -6,9 +6,9 @@
 #include <fstream>
 #include <numbers>
 
-#include "../support/CaseName.h"
-#include "PendingFile.h"
-#include "ToolFixture.h"
+#include "tests/support/CaseName.h"
+#include "tools/vsttool/PendingFile.h"
+#include "tests/tools/ToolFixture.h"
 
 namespace {
 

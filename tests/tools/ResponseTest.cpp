@@ -6,10 +6,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "../support/CaseName.h"
-#include "Qor_GuiPixelMap.h"
-#include "Qor_GuiPng.h"
-#include "ToolFixture.h"
+#include "tests/support/CaseName.h"
+#include "gui/Qor_GuiPixelMap.h"
+#include "gui/Qor_GuiPng.h"
+#include "tests/tools/ToolFixture.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ToolFixture.h"
+#include "tests/tools/ToolFixture.h"
 
 #include <fstream>
 #include <random>

@@ -13,7 +13,7 @@
 
 #include <sndfile.h>
 
-#include "Qor_Process.h"
+#include "platform/Qor_Process.h"
 
 inline constexpr const char* kVstTool = QOR_VSTTOOL;
 inline constexpr const char* kStereoPlugin = QOR_STEREO_PLUGIN;

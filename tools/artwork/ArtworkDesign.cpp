@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ArtworkDesign.h"
+#include "tools/artwork/ArtworkDesign.h"
 
 #include <cstdint>
 

@@ -4,9 +4,9 @@
 // and the needle's reach is; everything else is taste.
 #pragma once
 
-#include "ArtworkLayer.h"
-#include "ArtworkShapes.h"
-#include "SorvantaPhaseLayout.h"
+#include "tools/artwork/ArtworkLayer.h"
+#include "tools/artwork/ArtworkShapes.h"
+#include "gui/SorvantaPhaseLayout.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The background: a dark machined disc with the scale, transparent outside.
-#include "ArtworkDesign.h"
-#include "ArtworkText.h"
+#include "tools/artwork/ArtworkDesign.h"
+#include "tools/artwork/ArtworkText.h"
 
 #include <cmath>
 #include <string>

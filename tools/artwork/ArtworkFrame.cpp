@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The foreground: a brushed panel with a bezelled window over the dial, the
 // glass's sheen and the lettering.
-#include "ArtworkDesign.h"
-#include "ArtworkText.h"
+#include "tools/artwork/ArtworkDesign.h"
+#include "tools/artwork/ArtworkText.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ArtworkLayer.h"
+#include "tools/artwork/ArtworkLayer.h"
 
-#include "Qor_GuiPixelMap.h"
+#include "gui/Qor_GuiPixelMap.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,10 +4,10 @@
 // Paints the editor's two images and writes them as Background.png and
 // Foreground.png. The result depends only on the code and the fonts, so the
 // committed files can be remade byte for byte.
-#include "ArtworkDesign.h"
+#include "tools/artwork/ArtworkDesign.h"
 
-#include "Qor_GuiPixelMap.h"
-#include "Qor_GuiPng.h"
+#include "gui/Qor_GuiPixelMap.h"
+#include "gui/Qor_GuiPng.h"
 
 #include <exception>
 #include <filesystem>

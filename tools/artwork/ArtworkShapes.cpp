@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ArtworkShapes.h"
+#include "tools/artwork/ArtworkShapes.h"
 
 #include <algorithm>
 #include <cmath>

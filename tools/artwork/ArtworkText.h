@@ -3,7 +3,7 @@
 // so that small text stays crisp.
 #pragma once
 
-#include "ArtworkLayer.h"
+#include "tools/artwork/ArtworkLayer.h"
 
 #include <string>
 

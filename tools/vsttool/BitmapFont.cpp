@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "BitmapFont.h"
+#include "tools/vsttool/BitmapFont.h"
 
 #include <array>
 
-#include "Qor_GuiPixelMap.h"
+#include "gui/Qor_GuiPixelMap.h"
 
 namespace BitmapFont {
 namespace {

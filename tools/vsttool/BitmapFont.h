@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "Qor_GuiTypes.h"
+#include "gui/Qor_GuiTypes.h"
 
 class TGuiCustomPixelMap;
 

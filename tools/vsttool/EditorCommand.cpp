@@ -7,10 +7,10 @@
 #include <stdexcept>
 #include <thread>
 
-#include "Command.h"
-#include "ParameterOptions.h"
-#include "Qor_GuiPixelMap.h"
-#include "Qor_HostWindow.h"
+#include "tools/vsttool/Command.h"
+#include "tools/vsttool/ParameterOptions.h"
+#include "gui/Qor_GuiPixelMap.h"
+#include "platform/Qor_HostWindow.h"
 
 namespace {
 

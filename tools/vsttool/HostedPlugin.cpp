@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "HostedPlugin.h"
+#include "tools/vsttool/HostedPlugin.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "ParameterOptions.h"
-#include "Qor_PluginInstance.h"
+#include "tools/vsttool/ParameterOptions.h"
+#include "host/Qor_PluginInstance.h"
 
 class HostedPlugin {
  public:

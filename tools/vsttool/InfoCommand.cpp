@@ -6,8 +6,8 @@
 #include <ostream>
 #include <string>
 
-#include "Command.h"
-#include "Qor_PluginInstance.h"
+#include "tools/vsttool/Command.h"
+#include "host/Qor_PluginInstance.h"
 
 namespace {
 

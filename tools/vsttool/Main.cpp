@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Command.h"
+#include "tools/vsttool/Command.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ParameterOptions.h"
+#include "tools/vsttool/ParameterOptions.h"
 
 #include <stdexcept>
 
-#include "CommandOptions.h"
+#include "tools/vsttool/CommandOptions.h"
 
 namespace {
 

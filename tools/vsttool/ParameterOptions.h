@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "Qor_PluginInstance.h"
+#include "host/Qor_PluginInstance.h"
 
 struct ParameterSetting {
   std::string Parameter;

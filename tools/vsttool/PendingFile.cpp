@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "PendingFile.h"
+#include "tools/vsttool/PendingFile.h"
 
 #include <random>
 #include <string>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Progress.h"
+#include "tools/vsttool/Progress.h"
 
 #include <algorithm>
 #include <ostream>
 
-#include "Qor_Terminal.h"
+#include "platform/Qor_Terminal.h"
 
 namespace {
 constexpr int kBarWidth = 40;

@@ -16,13 +16,13 @@
 #include <ostream>
 #include <stdexcept>
 
-#include "Command.h"
-#include "CommandOptions.h"
-#include "HostedPlugin.h"
-#include "ParameterOptions.h"
-#include "PendingFile.h"
-#include "Progress.h"
-#include "SoundFile.h"
+#include "tools/vsttool/Command.h"
+#include "tools/vsttool/CommandOptions.h"
+#include "tools/vsttool/HostedPlugin.h"
+#include "tools/vsttool/ParameterOptions.h"
+#include "tools/vsttool/PendingFile.h"
+#include "tools/vsttool/Progress.h"
+#include "tools/vsttool/SoundFile.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 #include <ostream>
 #include <stdexcept>
 
-#include "Command.h"
-#include "CommandOptions.h"
-#include "HostedPlugin.h"
-#include "PendingFile.h"
-#include "ResponseMeasurement.h"
-#include "ResponsePlot.h"
+#include "tools/vsttool/Command.h"
+#include "tools/vsttool/CommandOptions.h"
+#include "tools/vsttool/HostedPlugin.h"
+#include "tools/vsttool/PendingFile.h"
+#include "tools/vsttool/ResponseMeasurement.h"
+#include "tools/vsttool/ResponsePlot.h"
 
 namespace {
 

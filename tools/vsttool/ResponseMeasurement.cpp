@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ResponseMeasurement.h"
+#include "tools/vsttool/ResponseMeasurement.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 #include <limits>
 #include <numbers>
 
-#include "HostedPlugin.h"
+#include "tools/vsttool/HostedPlugin.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ResponsePlot.h"
+#include "tools/vsttool/ResponsePlot.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,10 +7,10 @@
 #include <functional>
 #include <optional>
 
-#include "BitmapFont.h"
-#include "Qor_GuiPixelMap.h"
-#include "Qor_GuiPng.h"
-#include "Qor_GuiVectorPixelLine.h"
+#include "tools/vsttool/BitmapFont.h"
+#include "gui/Qor_GuiPixelMap.h"
+#include "gui/Qor_GuiPng.h"
+#include "gui/Qor_GuiVectorPixelLine.h"
 
 namespace {
 

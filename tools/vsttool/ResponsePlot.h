@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "ResponseMeasurement.h"
+#include "tools/vsttool/ResponseMeasurement.h"
 
 struct PlotCaption {
   std::string Title;

@@ -3,8 +3,8 @@
 // what the plug-in then reports for every parameter.
 #include <ostream>
 
-#include "Command.h"
-#include "ParameterOptions.h"
+#include "tools/vsttool/Command.h"
+#include "tools/vsttool/ParameterOptions.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "SoundFile.h"
+#include "tools/vsttool/SoundFile.h"
 
 #include <array>
 #include <utility>

@@ -1,0 +1,403 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The phase rotator's editor through the built libraries: the test host
+// opens it in its own window on a virtual X server, idles it, reads its
+// pixels back from the server and plays the user with XTest.
+#include "tests/support/FormFixture.h"
+#include "tests/support/PluginEditorFixture.h"
+#include "tests/support/StandInOpener.h"
+
+#include <dirent.h>
+
+#include <atomic>
+#include <chrono>
+#include <ostream>
+#include <thread>
+
+namespace {
+
+constexpr float InitialPhase = 45.0f;
+constexpr float AngleTolerance = 1e-3f;
+// A point on the dial away from the lettering.
+constexpr int DialX = 60;
+constexpr int DialY = 200;
+// Inside the lettering in the dial window and below the dial.
+constexpr int TitleLinkX = 150, TitleLinkY = 145;
+constexpr int MakerLinkX = 150, MakerLinkY = 237;
+constexpr unsigned LeftButton = 1, RightButton = 3;
+
+int OpenDescriptorCount() {
+  int count = 0;
+  if (DIR* directory = opendir("/proc/self/fd")) {
+    while (readdir(directory)) ++count;
+    closedir(directory);
+  }
+  return count;
+}
+
+// Reads the image until it shows what is expected, without idling the plug-in.
+template <typename TCondition>
+bool ImageSoonShows(TCondition Shows) {
+  using namespace std::chrono;
+  const auto deadline = steady_clock::now() + seconds(2);
+  do {
+    if (Shows()) return true;
+    std::this_thread::sleep_for(milliseconds(5));
+  } while (steady_clock::now() < deadline);
+  return false;
+}
+
+using TEditorHosting = TPluginEditorFixture;
+
+TEST_F(TEditorHosting, RectangleIsTheDefaultUntilTheEditorIsOpen) {
+  EXPECT_EQ(EditorRect(), std::make_pair(intptr_t{0}, TEditorRect{0, 0, 32, 64}));
+  ASSERT_EQ(OpenEditor(), 1);
+  EXPECT_EQ(EditorRect(), std::make_pair(intptr_t{1}, TEditorRect{0, 0, 256, 302}));
+  const TWindowGeometry geometry = FHost->GeometryOf(EditorWindow());
+  EXPECT_EQ(geometry.Left, 0);
+  EXPECT_EQ(geometry.Top, 0);
+  EXPECT_EQ(geometry.Width, 302u);
+  EXPECT_EQ(geometry.Height, 256u);
+  EXPECT_EQ(geometry.BorderWidth, 0u);
+  EXPECT_TRUE(FHost->IsOnScreen(EditorWindow()));
+  EXPECT_EQ(FPlugin->Dispatch(QorHost::effEditGetRect), 0) << "no place for the rectangle";
+}
+
+TEST_F(TEditorHosting, NullWindowOpensNothing) {
+  EXPECT_EQ(OpenEditor(0), 0);
+  EXPECT_EQ(EditorWindow(), 0u);
+  EXPECT_EQ(EditorRect().first, 0);
+}
+
+TEST_F(TEditorHosting, ParentThatIsNoWindowOpensNothing) {
+  EXPECT_EQ(OpenEditor(FHost->DestroyedWindowId()), 0);
+  IdleAWhile();
+  EXPECT_EQ(EditorWindow(), 0u);
+  EXPECT_EQ(EditorRect().first, 0) << "no editor is open";
+  EXPECT_EQ(CloseEditor(), 0);
+  ASSERT_EQ(OpenEditor(), 1) << "a good window afterwards works";
+}
+
+TEST_F(TEditorHosting, NeedleShowsTheModulesAngle) {
+  ASSERT_EQ(OpenEditor(), 1);
+  // Opening paints at once, without waiting for the host's first idle.
+  EXPECT_TRUE(ImageSoonShows([&] { return NeedleAt(EditorImage(), InitialPhase); }));
+  for (const float angle : {0.0f, 45.0f, 90.0f, 270.0f}) {
+    SCOPED_TRACE(angle);
+    SetPhase(angle);
+    Idle();
+    EXPECT_TRUE(ImageSoonShows([&] { return NeedleAt(EditorImage(), angle); })) << NeedleAt(EditorImage(), angle);
+  }
+}
+
+TEST_F(TEditorHosting, ExposeRepaintsTheKeptPicture) {
+  ASSERT_EQ(OpenEditor(), 1);
+  SetPhase(90.0f);
+  IdleAWhile();
+  FHost->RequestExpose(EditorWindow());
+  IdleAWhile();
+  EXPECT_TRUE(NeedleAt(EditorImage(), 90.0f));
+}
+
+struct TDragCase {
+  const char* Name;
+  unsigned Button;
+  bool Shift;
+  float StartPhase;
+  int Upwards;
+  float ExpectedPhase;
+};
+
+void PrintTo(const TDragCase& Drag, std::ostream* Stream) { *Stream << Drag.Name; }
+
+class TDialDrag : public TPluginEditorFixture, public ::testing::WithParamInterface<TDragCase> {};
+
+TEST_P(TDialDrag, VerticalMovementTurnsTheDialAndAutomates) {
+  const TDragCase& drag = GetParam();
+  SetPhase(drag.StartPhase);
+  ASSERT_EQ(OpenEditor(), 1);
+  FRecorder.Clear();
+  if (drag.Shift) FHost->PressKey(TModifierKey::Shift, true);
+  MovePointer(DialX + 5, DialY + 5);
+  IdleAWhile();
+  MovePointer(DialX, DialY);
+  IdleAWhile();
+  FHost->PressButton(drag.Button, true);
+  IdleAWhile();
+  MovePointer(DialX + 3, DialY - drag.Upwards);
+  IdleAWhile();
+  FHost->PressButton(drag.Button, false);
+  if (drag.Shift) FHost->PressKey(TModifierKey::Shift, false);
+  IdleAWhile();
+
+  EXPECT_NEAR(Phase(), drag.ExpectedPhase, AngleTolerance);
+  const std::vector<float> automated = AutomatedPhases();
+  if (drag.ExpectedPhase == drag.StartPhase) {
+    EXPECT_TRUE(automated.empty());
+  } else {
+    ASSERT_FALSE(automated.empty()) << "the host hears of the turn";
+    EXPECT_NEAR(automated.back(), drag.ExpectedPhase, AngleTolerance);
+  }
+  EXPECT_TRUE(NeedleAt(EditorImage(), drag.ExpectedPhase));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drags, TDialDrag,
+    ::testing::Values(TDragCase{"UpTenPixels", LeftButton, false, 45.0f, 10, 53.0f},
+                      TDragCase{"UpTenPixelsWithShift", LeftButton, true, 45.0f, 10, 47.0f},
+                      TDragCase{"DownPastZero", LeftButton, false, 3.0f, -10, 355.0f},
+                      TDragCase{"RightButtonOnly", RightButton, false, 45.0f, 10, 45.0f}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
+
+TEST_F(TEditorHosting, MovingWithoutAButtonOnlyRecordsThePosition) {
+  ASSERT_EQ(OpenEditor(), 1);
+  MovePointer(DialX, DialY + 40);
+  IdleAWhile();
+  MovePointer(DialX, DialY);
+  IdleAWhile();
+  FHost->PressButton(LeftButton, true);
+  IdleAWhile();
+  MovePointer(DialX, DialY - 5);
+  IdleAWhile();
+  FHost->PressButton(LeftButton, false);
+  IdleAWhile();
+  EXPECT_NEAR(Phase(), InitialPhase + 4.0f, AngleTolerance);
+}
+
+TEST_F(TEditorHosting, FirstDragOfAnEditorOpenedUnderThePointerStartsWhereTheButtonWentDown) {
+  // The form sees no movement before the press.
+  MovePointer(DialX, DialY);
+  ASSERT_EQ(OpenEditor(), 1);
+  IdleAWhile();
+  FHost->PressButton(LeftButton, true);
+  IdleAWhile();
+  MovePointer(DialX, DialY - 10);
+  IdleAWhile();
+  FHost->PressButton(LeftButton, false);
+  IdleAWhile();
+  EXPECT_NEAR(Phase(), InitialPhase + 8.0f, AngleTolerance);
+}
+
+TEST_F(TEditorHosting, ControlWithRightButtonResetsAndAutomates) {
+  ASSERT_EQ(OpenEditor(), 1);
+  FRecorder.Clear();
+  FHost->PressKey(TModifierKey::Control, true);
+  Click(LeftButton, DialX, DialY);
+  EXPECT_NEAR(Phase(), InitialPhase, AngleTolerance) << "Ctrl with the left button does nothing special";
+  Click(RightButton, DialX, DialY);
+  FHost->PressKey(TModifierKey::Control, false);
+  IdleAWhile();
+  EXPECT_EQ(Phase(), 0.0f);
+  EXPECT_EQ(AutomatedPhases(), std::vector<float>{0.0f});
+  EXPECT_TRUE(NeedleAt(EditorImage(), 0.0f));
+}
+
+TEST_F(TEditorHosting, LetteringOpensTheMakersPageWithoutResetting) {
+  TStandInOpener opener;
+  ASSERT_EQ(OpenEditor(), 1);
+  FHost->PressKey(TModifierKey::Control, true);
+  Click(RightButton, TitleLinkX, TitleLinkY);
+  FHost->PressKey(TModifierKey::Control, false);
+  EXPECT_EQ(opener.WaitForRecord(), std::string("1\n") + SORVANTA_PHASE_WEB_ADDRESS + "\n");
+  EXPECT_NEAR(Phase(), InitialPhase, AngleTolerance);
+}
+
+TEST_F(TEditorHosting, MakersNameBelowTheDialIsALinkToo) {
+  TStandInOpener opener;
+  ASSERT_EQ(OpenEditor(), 1);
+  Click(LeftButton, MakerLinkX, MakerLinkY);
+  EXPECT_EQ(opener.WaitForRecord(), std::string("1\n") + SORVANTA_PHASE_WEB_ADDRESS + "\n");
+}
+
+struct TFullTurnCase {
+  const char* Name;
+  float DialBefore;
+};
+
+void PrintTo(const TFullTurnCase& Case, std::ostream* Stream) { *Stream << Case.Name; }
+
+const auto kFullTurnCases = ::testing::Values(TFullTurnCase{"DialElsewhere", InitialPhase},
+                                              TFullTurnCase{"DialAtZero", 0.0f});
+
+class TFullTurnFromTheEditorThread : public TPluginEditorFixture,
+                                     public ::testing::WithParamInterface<TFullTurnCase> {};
+
+// Also when the dial already shows 0, and so sees no turn, the host hears of the 0.
+TEST_P(TFullTurnFromTheEditorThread, IsWrittenBackAsZeroAtOnce) {
+  SetPhase(GetParam().DialBefore);
+  ASSERT_EQ(OpenEditor(), 1);
+  IdleAWhile();
+  FRecorder.Clear();
+  SetPhase(FullTurn);
+  EXPECT_EQ(Phase(), 0.0f) << "the host reads what the dial shows";
+  EXPECT_EQ(FPlugin->ParameterDisplay(0), "0");
+  EXPECT_EQ(AutomatedPhases(), std::vector<float>{0.0f});
+  // Switching away and back applies what the program holds.
+  FPlugin->Dispatch(QorHost::effSetProgram, 0, 1);
+  FPlugin->Dispatch(QorHost::effSetProgram, 0, 0);
+  EXPECT_EQ(Phase(), 0.0f);
+  Idle();
+  EXPECT_TRUE(ImageSoonShows([&] { return NeedleAt(EditorImage(), 0.0f); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Dials, TFullTurnFromTheEditorThread, kFullTurnCases,
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+TEST_F(TEditorHosting, WithoutTheEditorAFullTurnStaysAsTheHostSetIt) {
+  SetPhase(FullTurn);
+  EXPECT_EQ(Phase(), FullTurn);
+  EXPECT_TRUE(AutomatedPhases().empty());
+}
+
+// Hosts commonly automate from their audio thread while the GUI thread
+// opens, idles and closes the editor: the other thread must never reach the
+// form, which the GUI thread may free at any moment.
+TEST_F(TEditorHosting, WritesFromAnotherThreadWhileTheEditorComesAndGoes) {
+  constexpr int Cycles = 200;
+  constexpr int Angles = 360;
+  constexpr float LastAngle = 90.0f;
+  std::atomic<bool> done = false;
+  std::thread writer([&] {
+    // Every other value a full turn, which the dial writes back.
+    for (int step = 0; !done.load(); ++step)
+      SetPhase(step % 2 == 0 ? FullTurn : static_cast<float>(step % Angles));
+    SetPhase(LastAngle);
+  });
+  bool opened = true;
+  for (int cycle = 0; cycle < Cycles && opened; ++cycle) {
+    opened = OpenEditor() == 1;
+    Idle();
+    Idle();
+    CloseEditor();
+  }
+  done.store(true);
+  writer.join();
+  ASSERT_TRUE(opened);
+  ASSERT_EQ(OpenEditor(), 1);
+  IdleAWhile();
+  EXPECT_EQ(Phase(), LastAngle);
+  EXPECT_TRUE(NeedleAt(EditorImage(), LastAngle));
+}
+
+class TFullTurnFromAnotherThread : public TPluginEditorFixture,
+                                   public ::testing::WithParamInterface<TFullTurnCase> {};
+
+// Off the editor's thread the dial cannot write 360 back as 0 at once: the
+// next idle does, also when the dial already shows 0 and so sees no turn.
+TEST_P(TFullTurnFromAnotherThread, IsWrittenBackAsZeroAtTheNextIdle) {
+  SetPhase(GetParam().DialBefore);
+  ASSERT_EQ(OpenEditor(), 1);
+  IdleAWhile();
+  FRecorder.Clear();
+  std::thread([&] { SetPhase(FullTurn); }).join();
+  EXPECT_TRUE(AutomatedPhases().empty()) << "only the editor's thread writes back";
+  Idle();
+  EXPECT_EQ(Phase(), 0.0f) << "the host reads what the dial shows";
+  EXPECT_EQ(FPlugin->ParameterDisplay(0), "0");
+  EXPECT_EQ(AutomatedPhases(), std::vector<float>{0.0f});
+  EXPECT_TRUE(ImageSoonShows([&] { return NeedleAt(EditorImage(), 0.0f); })) << NeedleAt(EditorImage(), 0.0f);
+  // The program keeps the written-back angle.
+  FPlugin->Dispatch(QorHost::effSetProgram, 0, 1);
+  FPlugin->Dispatch(QorHost::effSetProgram, 0, 0);
+  EXPECT_EQ(Phase(), 0.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dials, TFullTurnFromAnotherThread, kFullTurnCases,
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+TEST_F(TEditorHosting, KeyRequestsAreNotTaken) {
+  for (const bool open : {false, true}) {
+    SCOPED_TRACE(open ? "editor open" : "no editor");
+    if (open) {
+      ASSERT_EQ(OpenEditor(), 1);
+    }
+    EXPECT_EQ(FPlugin->Dispatch(QorHost::effEditKeyDown, 'a', 0, nullptr, 0.0f), -1);
+    EXPECT_EQ(FPlugin->Dispatch(QorHost::effEditKeyUp, 'a', 0, nullptr, 0.0f), -1);
+    EXPECT_EQ(FPlugin->Dispatch(QorHost::effEditKeyDown, 0, 11, nullptr, 1.0f), -1);
+  }
+}
+
+TEST_F(TEditorHosting, CloseFreesTheEditorAndASecondOpenWorks) {
+  ASSERT_EQ(OpenEditor(), 1);
+  EXPECT_EQ(CloseEditor(), 0);
+  EXPECT_EQ(EditorWindow(), 0u);
+  EXPECT_EQ(EditorRect().first, 0);
+  Idle();
+  SetPhase(90.0f);
+  Idle();
+  ASSERT_EQ(OpenEditor(), 1);
+  EXPECT_TRUE(ImageSoonShows([&] { return NeedleAt(EditorImage(), 90.0f); }));
+}
+
+TEST_F(TEditorHosting, HostWindowGoneBeforeCloseIsHarmless) {
+  ASSERT_EQ(OpenEditor(), 1);
+  FHost->DestroyHostWindow();
+  IdleAWhile();
+  SetPhase(90.0f);
+  IdleAWhile();
+  EXPECT_EQ(CloseEditor(), 0);
+}
+
+TEST_F(TEditorHosting, ManyOpenIdleCloseCyclesLeaveNothingBehind) {
+  // The first cycle may load what the process keeps for good (Xlib's locale tables).
+  ASSERT_EQ(OpenEditor(), 1);
+  Idle();
+  CloseEditor();
+  const int descriptors = OpenDescriptorCount();
+  constexpr int Cycles = 100;
+  for (int cycle = 0; cycle < Cycles; ++cycle) {
+    ASSERT_EQ(OpenEditor(), 1);
+    Idle();
+    Idle();
+    ASSERT_EQ(CloseEditor(), 0);
+  }
+  EXPECT_EQ(OpenDescriptorCount(), descriptors) << "every display connection was closed";
+  EXPECT_TRUE(FHost->ChildrenOfHostWindow().empty()) << "every window was destroyed";
+}
+
+TEST_F(TEditorHosting, ClosingThePluginWithItsEditorOpenFreesTheEditor) {
+  ASSERT_EQ(OpenEditor(), 1);
+  Idle();
+  FPlugin->Close();
+  EXPECT_TRUE(FHost->ChildrenOfHostWindow().empty());
+}
+
+TEST(TEditorServerLoss, ServerGoingAwayNeitherCrashesNorHangsTheHost) {
+  TXvfbServer server(24);
+  if (!server.Running()) GTEST_SKIP() << "No virtual X server: " << server.Problem();
+  UseServer(server);
+  {
+    TX11TestHost host(server.DisplayName(), 0, 0, 320, 300);
+    ASSERT_TRUE(host.Connected());
+    THostErrorHandlers hostHandlers;
+    QorHost::RecordingHost recorder;
+    const QorHost::PluginLibrary library(QOR_STEREO_PLUGIN);
+    QorHost::PluginInstance plugin(library, recorder);
+    plugin.Open();
+    ASSERT_EQ(plugin.Dispatch(QorHost::effEditOpen, 0, 0, reinterpret_cast<void*>(host.ParentHandle())), 1);
+    server.Kill();
+    plugin.SetParameter(0, 0.5f);
+    for (int call = 0; call < 3; ++call) plugin.Dispatch(QorHost::effEditIdle);
+    EXPECT_EQ(plugin.Dispatch(QorHost::effEditClose), 0);
+    EXPECT_TRUE(hostHandlers.StillInstalled());
+    EXPECT_EQ(hostHandlers.Calls(), 0) << "the loss of the editor's connection reached the host's handler";
+  }
+  UseServer(SharedServer(24));
+}
+
+using TMonoEditor = TMonoPluginEditorFixture;
+
+TEST_F(TMonoEditor, LetteringIsNoLink) {
+  TStandInOpener opener;
+  ASSERT_EQ(OpenEditor(), 1);
+  EXPECT_EQ(EditorRect(), std::make_pair(intptr_t{1}, TEditorRect{0, 0, 256, 302}));
+  Click(LeftButton, MakerLinkX, MakerLinkY);
+  FHost->PressKey(TModifierKey::Control, true);
+  Click(RightButton, TitleLinkX, TitleLinkY);
+  FHost->PressKey(TModifierKey::Control, false);
+  IdleAWhile();
+  EXPECT_EQ(Phase(), 0.0f) << "Ctrl with the right button resets, also on the lettering";
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_FALSE(opener.Ran());
+}
+
+}  // namespace

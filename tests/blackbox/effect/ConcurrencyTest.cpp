@@ -1,0 +1,90 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Parameters written and read on two threads while one of them processes:
+// run under ThreadSanitizer, which reports any unsynchronised access.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <string>
+#include <thread>
+
+#include "tests/support/CaseName.h"
+#include "tests/blackbox/effect/PhaseEffect.h"
+
+namespace {
+
+using QorHost::AudioBuffer;
+
+constexpr std::size_t kBlock = 256;
+constexpr int kBlocks = 400;
+
+class Concurrency : public testing::TestWithParam<TPhaseBuild> {};
+
+TEST_P(Concurrency, ParameterWritesDuringProcessingAreSafe) {
+  const auto Channels = static_cast<std::size_t>(GetParam().Channels);
+  TPhaseEffect Effect(GetParam());
+  QorHost::AEffect& Record = Effect.Effect();
+  AudioBuffer<float> In = ToBuffer(OnEveryChannel(RandomSignal(kBlock, 7), GetParam().Channels));
+  AudioBuffer<float> Out(Channels, kBlock);
+
+  std::atomic<bool> Done = false;
+  std::thread Writer([&] {
+    // The user interface thread: the host's parameter entry and reads of the values.
+    for (int Step = 0; !Done.load(); ++Step) {
+      Record.setParameter(&Record, 0, static_cast<float>(Step % 360) / kFullTurn);
+      Record.setParameter(&Record, 1, Step % 3 == 0 ? 1.0f : 0.0f);
+      (void)Record.getParameter(&Record, 0);
+    }
+  });
+  bool Finite = true;
+  for (int Block = 0; Block < kBlocks; ++Block) {
+    Record.processReplacing(&Record, In.Pointers(), Out.Pointers(), kBlock);
+    for (std::size_t Channel = 0; Channel < Channels; ++Channel)
+      for (const float Sample : Out.Samples(Channel)) Finite = Finite && std::isfinite(Sample);
+  }
+  Done.store(true);
+  Writer.join();
+  EXPECT_TRUE(Finite);
+}
+
+// Hosts automate from their audio thread while their GUI thread shows the
+// values: setParameter on one thread, getParameter and the display texts on
+// another, which only ever sees values the writer could have set.
+TEST_P(Concurrency, ParameterReadsDuringAutomationAreSafe) {
+  const auto Channels = static_cast<std::size_t>(GetParam().Channels);
+  TPhaseEffect Effect(GetParam());
+  QorHost::AEffect& Record = Effect.Effect();
+  AudioBuffer<float> In = ToBuffer(OnEveryChannel(RandomSignal(kBlock, 11), GetParam().Channels));
+  AudioBuffer<float> Out(Channels, kBlock);
+
+  std::atomic<bool> Done = false;
+  std::thread Automation([&] {
+    for (int Step = 0; !Done.load(); ++Step) {
+      Record.setParameter(&Record, 0, static_cast<float>(Step % 360) / kFullTurn);
+      Record.setParameter(&Record, 1, Step % 3 == 0 ? 1.0f : 0.0f);
+      Record.processReplacing(&Record, In.Pointers(), Out.Pointers(), kBlock);
+    }
+  });
+  bool PhaseInRange = true;
+  bool SwitchIsOnOrOff = true;
+  bool DisplaysAreValues = true;
+  for (int Read = 0; Read < kBlocks; ++Read) {
+    const float Phase = Record.getParameter(&Record, 0);
+    const float Switch = Record.getParameter(&Record, 1);
+    PhaseInRange = PhaseInRange && Phase >= 0.0f && Phase <= 1.0f;
+    SwitchIsOnOrOff = SwitchIsOnOrOff && (Switch == 0.0f || Switch == 1.0f);
+    const std::string PhaseText = Effect.Plugin().ParameterDisplay(0);
+    const std::string SwitchText = Effect.Plugin().ParameterDisplay(1);
+    DisplaysAreValues = DisplaysAreValues && !PhaseText.empty() && PhaseText != "error" &&
+                        (SwitchText == "On" || SwitchText == "Off");
+  }
+  Done.store(true);
+  Automation.join();
+  EXPECT_TRUE(PhaseInRange);
+  EXPECT_TRUE(SwitchIsOnOrOff);
+  EXPECT_TRUE(DisplaysAreValues);
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, Concurrency, testing::ValuesIn(kBothBuilds), CaseName);
+
+}  // namespace

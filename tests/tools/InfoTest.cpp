@@ -1,0 +1,96 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// vsttool info, run as a separate program.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "tests/support/PluginPaths.h"
+#include "platform/Qor_Process.h"
+
+namespace {
+
+constexpr const char* kVstTool = QOR_VSTTOOL;
+
+TProcessResult Info(const std::string& path) { return RunProcess({kVstTool, "info", path}); }
+
+struct InfoCase {
+  const char* Path;
+  std::vector<std::string> Lines;
+};
+
+TEST(VstToolInfo, ShowsWhatEachBuildDeclares) {
+  const std::vector<std::string> common = {
+      "Effect name:    Rotaphon",  "Vendor:         Qor Audio Project", "Product:        Qor Effect Examples",
+      "Vendor version: 1000",      "Category:       1 (effect)",        "VST version:    2400",
+      "Flags:          17 (HasEditor, CanReplacing)",                     "  2in2out: 1",
+      "Parameters:     2",         "Programs:       6",                 "  0  \"A\"", "  5  \"F\"",
+      "  1in1out: -1",             "  hasCockosExtensions: 0",
+  };
+  const InfoCase cases[] = {
+      {kStereoPlugin, {"Unique ID:      Pha2 (0x50686132)", "Inputs:         2", "Outputs:        2"}},
+      {kMonoPlugin, {"Unique ID:      Pha1 (0x50686131)", "Inputs:         1", "Outputs:        1"}},
+  };
+  for (const InfoCase& info : cases) {
+    const TProcessResult result = Info(info.Path);
+    EXPECT_EQ(result.ExitCode, 0) << result.Output;
+    for (const auto* lines : {&common, &info.Lines})
+      for (const std::string& line : *lines)
+        EXPECT_NE(result.Output.find(line + "\n"), std::string::npos) << line << "\n" << result.Output;
+  }
+}
+
+TEST(VstToolInfo, FilesThatAreNoPluginFailWithAReason) {
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "vsttool-info-test";
+  std::filesystem::create_directories(folder);
+  const std::string text = (folder / "not-a-library.so").string();
+  std::ofstream(text) << "just text\n";
+  struct Case {
+    std::string Path;
+    std::string Reason;
+  };
+  const Case cases[] = {
+      {(folder / "missing.so").string(), "No such file"},
+      {text, "Not a loadable shared library"},
+      {folder.string(), "No such file"},
+      {kNoEntryLibrary, "No VST entry point"},
+      {kNullEntryLibrary, "returned no effect"},
+  };
+  for (const Case& bad : cases) {
+    const TProcessResult result = Info(bad.Path);
+    EXPECT_EQ(result.ExitCode, 1) << bad.Path;
+    EXPECT_NE(result.Output.find(bad.Reason), std::string::npos) << result.Output;
+  }
+  std::filesystem::remove_all(folder);
+}
+
+TEST(VstToolInfo, UsageErrorsExitWithTwo) {
+  EXPECT_EQ(RunProcess({kVstTool}).ExitCode, 2);
+  EXPECT_EQ(RunProcess({kVstTool, "info"}).ExitCode, 2);
+  EXPECT_EQ(RunProcess({kVstTool, "no-such-command"}).ExitCode, 2);
+  EXPECT_EQ(RunProcess({kVstTool, "--help"}).ExitCode, 0);
+}
+
+// A third-party Linux VST 2.4 plug-in from Debian, when one is installed.
+TEST(VstToolInfo, ReadsAThirdPartyPlugin) {
+  // Small effects of dpf-plugins-vst, then whatever the system folder holds.
+  std::vector<std::string> candidates = {"/usr/lib/vst/3BandEQ-vst.so", "/usr/lib/vst/MVerb-vst.so"};
+  std::error_code error;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator("/usr/lib/vst", error))
+    if (entry.path().extension() == ".so") candidates.push_back(entry.path().string());
+  const auto installed = std::ranges::find_if(candidates, [](const std::string& path) {
+    std::error_code missing;
+    return std::filesystem::is_regular_file(path, missing);
+  });
+  const std::string found = installed == candidates.end() ? std::string() : *installed;
+  if (found.empty()) GTEST_SKIP() << "no third-party VST 2.4 plug-in installed (apt-get install dpf-plugins-vst)";
+  const TProcessResult result = Info(found);
+  EXPECT_EQ(result.ExitCode, 0) << found << "\n" << result.Output;
+  EXPECT_NE(result.Output.find("Unique ID:"), std::string::npos) << result.Output;
+  EXPECT_NE(result.Output.find("Capabilities:"), std::string::npos) << result.Output;
+}
+
+}  // namespace

@@ -1,0 +1,92 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "vst/Qor_VSTParameterText.h"
+
+namespace {
+
+const char* const kDegree = "\xC2\xB0";
+
+struct TFormatCase {
+  double Value;
+  int Digits;
+  const char* Separator;
+  const char* Expected;
+};
+
+TEST(FormatGeneralFloat, RoundsToSignificantDigitsAndPicksNotation) {
+  const TFormatCase Cases[] = {
+      {45.0, 4, ".", "45"},
+      {22.5, 4, ".", "22.5"},
+      {123.456, 4, ".", "123.5"},
+      {1.0 / 3.0, 4, ".", "0.3333"},
+      {1.0 / 3.0, 4, ",", "0,3333"},
+      {-0.125, 5, ".", "-0.125"},
+      {0.0, 4, ".", "0"},
+      {360.0, 4, ".", "360"},
+      {0.0001, 4, ".", "0.0001"},
+      {0.00001234, 4, ".", "1.234E-0005"},
+      {9999.4, 4, ".", "9999"},
+      {9999.5, 4, ".", "1E+0004"},  // rounding adds an integer digit
+      {1.5e20, 4, ",", "1,5E+0020"},
+      {0.333333333333333333, 15, ".", "0.333333333333333"},
+      {std::numeric_limits<double>::quiet_NaN(), 4, ".", "NAN"},
+      {-std::numeric_limits<double>::infinity(), 4, ".", "-INF"},
+  };
+  for (const auto& Case : Cases)
+    EXPECT_EQ(FormatGeneralFloat(Case.Value, Case.Digits, Case.Separator), Case.Expected) << Case.Value;
+}
+
+TEST(FormatGeneralFloat, TakesAMultiByteSeparator) {
+  EXPECT_EQ(FormatGeneralFloat(2.5, 4, "\xD9\xAB"), "2\xD9\xAB" "5");
+}
+
+struct TParseCase {
+  const char* Text;
+  const char* Separator;
+  std::optional<double> Expected;
+};
+
+TEST(ParseParameterText, ReadsTypedValuesWithUnitsAndFactors) {
+  const TParseCase Cases[] = {
+      {"45\xC2\xB0", ".", 45.0},
+      {" 90 \xC2\xB0 ", ".", 90.0},
+      {"1.5k", ".", 1500.0},
+      {"2K", ".", 2048.0},
+      {"3G", ".", 3e9},
+      {"5 cm", ".", 0.005},  // m is looked for before c
+      {"7c", ".", 0.07},
+      {"4\xC2\xB5", ".", 4e-6},
+      {"abc", ".", std::nullopt},
+      {"", ".", std::nullopt},
+      {"1E2", ".", 100.0},
+      {"1e2", ".", 1.0},  // the lower-case e ends the number
+      {"-12.5", ".", -12.5},
+      {"+3", ".", 3.0},
+      {"+-3", ".", std::nullopt},
+      {"1,5", ",", 1.5},
+      {"1.5", ",", std::nullopt},  // not the locale's separator
+      {"1,5", ".", std::nullopt},
+      {"1.2.3", ".", std::nullopt},
+      {"1E", ".", std::nullopt},
+      {"m5", ".", 5.0},  // a suffix before the number does not count
+      {"\t\n 12 \r", ".", 12.0},
+  };
+  for (const auto& Case : Cases) {
+    const auto Value = ParseParameterText(Case.Text, kDegree, Case.Separator);
+    ASSERT_EQ(Value.has_value(), Case.Expected.has_value()) << Case.Text;
+    if (Value) {
+      EXPECT_DOUBLE_EQ(*Value, *Case.Expected) << Case.Text;
+    }
+  }
+}
+
+TEST(ParseParameterText, RemovesOnlyTheFirstOccurrenceOfTheUnits) {
+  EXPECT_EQ(ParseParameterText("dB 6 dB", "dB", "."), 6.0);
+  EXPECT_EQ(ParseParameterText("6", "", "."), 6.0);
+}
+
+}  // namespace
