@@ -32,7 +32,6 @@ constexpr float kFineDegreesPerPixel = 0.2f;
 
 // The needle: five anti-aliased strokes, fanned 0.4 degree apart, the outer
 // ones shorter at both ends and fainter.
-constexpr TColor kNeedleColor = 0x003F7FFF;
 constexpr int kOuterStroke = 2;
 constexpr float kStrokeSpread = 0.4f;
 constexpr float kStrokeTaper = 0.5f;
@@ -120,7 +119,7 @@ void TFmSorvantaPhase::ComposePicture() {
   if (!FBuffer || !FBackground || !FForeground || !FThinLine) return;
   FBuffer->Clear(kOpaqueWhite);
   FBuffer->DrawTransparent(*FBackground);
-  FThinLine->SetColor(kNeedleColor);
+  FThinLine->SetColor(Layout::NeedleColor);
   const float phase = FPhasePos.load();
   TGuiLine& line = FThinLine->GeometricShape();
   for (int stroke = -kOuterStroke; stroke <= kOuterStroke; ++stroke) {

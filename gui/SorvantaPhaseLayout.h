@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Where things lie on the phase rotator's editor: shared by the form, which
-// hit-tests the lettering and turns the needle about the dial's centre, and
-// by the tool that paints the artwork under them.
+// Where things lie on the phase rotator's editor, and the needle's colour:
+// shared by the form, which hit-tests the lettering and draws the needle
+// about the dial's centre, and by the tool that paints the artwork under them.
 #pragma once
 
 #include <cstdint>
@@ -19,5 +19,9 @@ constexpr std::int32_t CenterInsetY = 13;
 // the dial window, the maker's below it.
 constexpr TRect ProductLettering{113, 136, 186, 155};
 constexpr TRect MakerLettering{126, 232, 172, 242};
+
+// The needle, drawn by the form; the artwork's accents take the same colour.
+// A TColor: 0x00BBGGRR.
+constexpr TColor NeedleColor = 0x003F7FFF;
 
 }  // namespace SorvantaPhaseLayout

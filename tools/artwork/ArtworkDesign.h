@@ -30,7 +30,7 @@ constexpr TArtworkLayer::TArea AreaOf(const TRect& Rect) { return {Rect.Left, Re
 constexpr TArtworkLayer::TArea ProductLettering = AreaOf(SorvantaPhaseLayout::ProductLettering);
 constexpr TArtworkLayer::TArea MakerLettering = AreaOf(SorvantaPhaseLayout::MakerLettering);
 
-constexpr TArtColor NeedleColor = TArtColor::FromBytes(255, 127, 63);
+constexpr TArtColor NeedleColor = TArtColor::FromColor(SorvantaPhaseLayout::NeedleColor);
 constexpr TArtColor DialCentreColor = TArtColor::FromBytes(31, 33, 37);
 constexpr TArtColor DialEdgeColor = TArtColor::FromBytes(15, 16, 18);
 constexpr TArtColor ScaleColor = TArtColor::FromBytes(196, 201, 209);

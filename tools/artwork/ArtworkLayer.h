@@ -8,6 +8,8 @@
 #include <functional>
 #include <vector>
 
+#include "gui/Qor_GuiTypes.h"
+
 class TGuiCustomPixelMap;
 
 // Straight colour, channels 0 to 1.
@@ -19,6 +21,12 @@ struct TArtColor {
   static constexpr TArtColor FromBytes(int Red, int Green, int Blue) {
     constexpr float ByteMaximum = 255;
     return {Red / ByteMaximum, Green / ByteMaximum, Blue / ByteMaximum};
+  }
+  // From the toolkit's 0x00BBGGRR colours.
+  static constexpr TArtColor FromColor(TColor Color) {
+    constexpr int ByteBits = 8;
+    constexpr int ByteMask = 0xFF;
+    return FromBytes(Color & ByteMask, (Color >> ByteBits) & ByteMask, (Color >> (2 * ByteBits)) & ByteMask);
   }
   TArtColor Lighter(float Amount) const;  // towards white; negative towards black
   friend TArtColor Mix(const TArtColor& From, const TArtColor& To, float Amount);
