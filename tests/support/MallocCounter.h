@@ -30,7 +30,9 @@ class TMallocCounter {
 };
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#include <sanitizer/allocator_interface.h>
+// The sanitizer runtimes' hook interface (GCC ships no header for it).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*onAllocate)(const volatile void*, std::size_t),
+                                                         void (*onRelease)(const volatile void*));
 
 namespace malloc_counter_detail {
 inline void CountAllocation(const volatile void*, std::size_t) { ++ThreadAllocations; }
