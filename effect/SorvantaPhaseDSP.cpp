@@ -8,10 +8,6 @@
 #include <mutex>
 #include <numbers>
 
-#if defined(__SSE__)
-#include <xmmintrin.h>
-#endif
-
 namespace {
 
 constexpr int32_t kKernelLength = 2048;
@@ -121,22 +117,6 @@ void ApplyBlackmanWindow(float* Buffer, int32_t Count) {
     Real = Turned;
   }
 }
-
-// Denormal samples slow the convolver's FFTs down several times on x86: while
-// a block is processed they count as zero, and the host's own floating-point
-// mode is restored afterwards.
-class TFlushDenormals {
- public:
-#if defined(__SSE__)
-  TFlushDenormals() : FSaved(_mm_getcsr()) { _mm_setcsr(FSaved | kFlushToZero | kDenormalsAreZero); }
-  ~TFlushDenormals() { _mm_setcsr(FSaved); }
-
- private:
-  static constexpr unsigned kFlushToZero = 0x8000;
-  static constexpr unsigned kDenormalsAreZero = 0x0040;
-  unsigned FSaved;
-#endif
-};
 
 // The FFT order for a transform length: the rounded base-2 logarithm.
 uint8_t FftOrder(int32_t Length) { return static_cast<uint8_t>(std::lround(std::log2(Length))); }
@@ -250,7 +230,6 @@ bool TSorvantaPhaseModule::KernelUpdatePending() const {
 void TSorvantaPhaseModule::VSTModuleProcessMono(float** Inputs, float** Outputs, int32_t SampleFrames) {
   if (SampleFrames <= 0) return;
   std::lock_guard Guard(*FCriticalSection);
-  const TFlushDenormals Flush;
   CopyAndClearNaN(Inputs[0], Outputs[0], SampleFrames);
   if (KernelUpdatePending()) CalculateFilterKernel();
   FConvolution->ProcessBlock(Outputs[0], Outputs[0], SampleFrames);
@@ -259,7 +238,6 @@ void TSorvantaPhaseModule::VSTModuleProcessMono(float** Inputs, float** Outputs,
 void TSorvantaPhaseModule::VSTModuleProcessStereo(float** Inputs, float** Outputs, int32_t SampleFrames) {
   if (SampleFrames <= 0) return;
   std::lock_guard Guard(*FCriticalSection);
-  const TFlushDenormals Flush;
   CopyAndClearNaN(Inputs[0], Outputs[0], SampleFrames);
   CopyAndClearNaN(Inputs[1], Outputs[1], SampleFrames);
   if (KernelUpdatePending()) CalculateFilterKernel();

@@ -5,6 +5,7 @@
 #include <map>
 #include <string_view>
 
+#include "vst/Qor_FlushDenormals.h"
 #include "vst/Qor_VSTIdentifiers.h"
 
 namespace {
@@ -139,6 +140,21 @@ intptr_t TDspVSTModule::HostCallOpen(int32_t Index, intptr_t Value, void* Ptr, f
   RebuildBlockBuffers();
   RebuildScratchBuffers();
   return TVSTModuleWithPrograms::HostCallOpen(Index, Value, Ptr, Opt);
+}
+
+void TDspVSTModule::HostCallProcess(float** inputs, float** outputs, int32_t sampleFrames) {
+  const TFlushDenormals Flush;
+  TVSTModuleWithPrograms::HostCallProcess(inputs, outputs, sampleFrames);
+}
+
+void TDspVSTModule::HostCallProcess32Replacing(float** inputs, float** outputs, int32_t sampleFrames) {
+  const TFlushDenormals Flush;
+  TVSTModuleWithPrograms::HostCallProcess32Replacing(inputs, outputs, sampleFrames);
+}
+
+void TDspVSTModule::HostCallProcess64Replacing(double** inputs, double** outputs, int32_t sampleFrames) {
+  const TFlushDenormals Flush;
+  TVSTModuleWithPrograms::HostCallProcess64Replacing(inputs, outputs, sampleFrames);
 }
 
 int32_t TDspVSTModule::ReportedDelay() const {

@@ -51,6 +51,10 @@ class TDspVSTModule : public TVSTModuleWithPrograms {
 
   bool HostIOChanged() override;
   intptr_t HostCallOpen(int32_t Index, intptr_t Value, void* Ptr, float Opt) override;
+  // Every block runs with denormals flushed to zero, whatever the effect.
+  void HostCallProcess(float** inputs, float** outputs, int32_t sampleFrames) override;
+  void HostCallProcess32Replacing(float** inputs, float** outputs, int32_t sampleFrames) override;
+  void HostCallProcess64Replacing(double** inputs, double** outputs, int32_t sampleFrames) override;
 
  protected:
   void InitialDelayChanged() override;

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Processing modes, the block adapter and outgoing MIDI, through the record's process entries.
+#include <limits>
+
 #include "tests/blackbox/framework/FrameworkFixture.h"
 
 namespace {
@@ -80,6 +82,24 @@ TEST_F(TProcessingModule, CopyMuteAndQueueModesServeEveryEntry) {
   AudioBuffer<double> Tripled64(kChannels, 100, 9.0);
   Instance->ProcessDoubleReplacing(Input64, Tripled64);
   EXPECT_EQ(Tripled64.Samples(0)[50], 1.5);
+}
+
+// Every entry runs the effect with denormals counted as zero (they slow the
+// arithmetic down several times), and gives the host its own mode back.
+TEST_F(TProcessingModule, DenormalsCountAsZeroWhileTheEffectRunsAndOnlyThen) {
+  Command(FrameworkTest::UseQueueComponent);  // triples every sample
+  const float Tiny = std::numeric_limits<float>::denorm_min();
+  const double TinyDouble = std::numeric_limits<double>::denorm_min();
+  AudioBuffer<float> Input(kChannels, 64, Tiny), Replaced(kChannels, 64, 9.0f), Added(kChannels, 64, 0.0f);
+  AudioBuffer<double> Input64(kChannels, 64, TinyDouble), Replaced64(kChannels, 64, 9.0);
+  Instance->ProcessReplacing(Input, Replaced);
+  Instance->ProcessAccumulating(Input, Added);
+  Instance->ProcessDoubleReplacing(Input64, Replaced64);
+  EXPECT_EQ(Replaced.Samples(1)[10], 0.0f);
+  EXPECT_EQ(Added.Samples(0)[63], 0.0f);
+  EXPECT_EQ(Replaced64.Samples(0)[0], 0.0);
+  volatile float HostSample = Tiny;
+  EXPECT_NE(HostSample * 3.0f, 0.0f) << "the host's floating-point mode must come back";
 }
 
 struct TBlockCase {
