@@ -11,12 +11,12 @@ bool BitDepthFits(std::uint8_t colorType, std::uint8_t bitDepth) {
   const auto oneOf = [bitDepth](std::initializer_list<std::uint8_t> depths) {
     return std::find(depths.begin(), depths.end(), bitDepth) != depths.end();
   };
-  switch (colorType) {
-    case 0: return oneOf({1, 2, 4, 8, 16});
-    case 2:
-    case 4:
-    case 6: return oneOf({8, 16});
-    case 3: return oneOf({1, 2, 4, 8});
+  switch (static_cast<TPngColorType>(colorType)) {
+    case TPngColorType::Grayscale: return oneOf({1, 2, 4, 8, 16});
+    case TPngColorType::TrueColor:
+    case TPngColorType::GrayscaleAlpha:
+    case TPngColorType::TrueColorAlpha: return oneOf({8, 16});
+    case TPngColorType::Palette: return oneOf({1, 2, 4, 8});
     default: return true;  // refused when decoding
   }
 }

@@ -38,10 +38,10 @@ std::uint32_t PassExtent(std::uint32_t extent, std::uint32_t start, std::uint32_
 }
 
 std::size_t ChannelCount(std::uint8_t colorType) {
-  switch (colorType) {
-    case 2: return 3;
-    case 4: return 2;
-    case 6: return 4;
+  switch (static_cast<TPngColorType>(colorType)) {
+    case TPngColorType::TrueColor: return 3;
+    case TPngColorType::GrayscaleAlpha: return 2;
+    case TPngColorType::TrueColorAlpha: return 4;
     default: return 1;
   }
 }
@@ -238,12 +238,12 @@ std::uint32_t PngImageExtent(std::int32_t headerValue) {
 }
 
 std::uint64_t PngRowBytes(std::uint8_t colorType, std::uint8_t bitDepth, std::uint64_t width) {
-  switch (colorType) {
-    case 0:
-    case 3: return (width * bitDepth + 7) / 8;
-    case 2:
-    case 4:
-    case 6: return bitDepth / 8 * ChannelCount(colorType) * width;
+  switch (static_cast<TPngColorType>(colorType)) {
+    case TPngColorType::Grayscale:
+    case TPngColorType::Palette: return (width * bitDepth + 7) / 8;
+    case TPngColorType::TrueColor:
+    case TPngColorType::GrayscaleAlpha:
+    case TPngColorType::TrueColorAlpha: return bitDepth / 8 * ChannelCount(colorType) * width;
     default: throw EPngError("Unknown color type!");
   }
 }
