@@ -181,6 +181,10 @@ enum TAudioMasterOpcode : int32_t {
 constexpr std::size_t kVstMaxEffectNameLength = 32;
 constexpr std::size_t kVstMaxVendorStringLength = 64;
 constexpr std::size_t kVstMaxProductStringLength = 64;
+// The standard's lengths of parameter texts and program names, in bytes
+// without the terminating zero; hosts that want them cut ask for TruncateStrings.
+constexpr std::size_t kVstMaxParamStrLen = 8;
+constexpr std::size_t kVstMaxProgNameLen = 24;
 
 enum TVstPluginCategory : int32_t {
   vpcUnknown = 0,

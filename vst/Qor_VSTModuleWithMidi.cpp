@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr std::size_t kShellNameBufferSize = kMaxShellPluginNameLength + 1;
+constexpr std::size_t kShellNameBufferSize = kStoredShellPluginNameLimit + 1;
 
 using TModule = TVSTModuleWithMidi;
 using TPropertySetter = void (*)(TModule&, const TDeclaredProperty&);

@@ -12,12 +12,10 @@
 
 namespace {
 
-// Parameter texts: the standard's name length (terminating zero included)
+// Parameter texts: our stored name limit (terminating zero included)
 // bounds every copy, since the host passes no buffer size; TruncateStrings
 // cuts to the standard's 8 characters.
 constexpr std::size_t kParameterTextBufferSize = 64;
-constexpr std::size_t kVstMaxParamStrLen = 8;
-constexpr std::size_t kVstMaxProgNameLen = 24;
 // Texts the host hands in are read up to their zero, but never further than this.
 constexpr std::size_t kMaxTypedTextLength = 256;
 constexpr int kDisplayDigits = 4;
@@ -322,14 +320,14 @@ intptr_t TVSTModuleWithPrograms::HostCallGetProgram(int32_t, intptr_t, void*, fl
 
 intptr_t TVSTModuleWithPrograms::HostCallSetProgramName(int32_t, intptr_t, void* Ptr, float) {
   if (Ptr && FPrograms.Count() > 0 && FCurProgram >= 0)
-    FPrograms[FCurProgram].SetDisplayName(HostText(Ptr, kMaxProgramNameLength + 1));
+    FPrograms[FCurProgram].SetDisplayName(HostText(Ptr, kStoredProgramNameLimit + 1));
   return 0;
 }
 
 intptr_t TVSTModuleWithPrograms::CopyProgramName(const TCustomVstProgram& Program, void* Ptr) const {
   const std::string& Name = Program.DisplayName();
   CopyHostText(TruncateStrings() ? std::string(Utf8Prefix(Name, kVstMaxProgNameLen)) : Name, Ptr,
-               kMaxProgramNameLength + 1);
+               kStoredProgramNameLimit + 1);
   return 1;
 }
 

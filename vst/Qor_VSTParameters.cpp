@@ -35,7 +35,7 @@ void CopyToField(char (&Field)[Size], const std::string& Text) {
 TCustomVstParameterProperty::TCustomVstParameterProperty(TCustomVstParameterProperties& Collection,
                                                          int32_t Position)
     : FCollection(Collection), FDisplayName("Parameter " + std::to_string(Position + 1)) {
-  FShortLabel = std::string(Utf8Prefix(FDisplayName, kMaxParameterShortLabelLength));
+  FShortLabel = std::string(Utf8Prefix(FDisplayName, kStoredParameterShortLabelLimit));
 }
 
 int32_t TCustomVstParameterProperty::Index() const { return FCollection.IndexOf(*this); }
@@ -162,11 +162,11 @@ void TCustomVstParameterProperty::GetVstProperties(TVstParameterPropertyRecord& 
 }
 
 void TCustomVstParameterProperty::SetDisplayName(const std::string& Value) {
-  const std::string Name(Utf8Prefix(Value, kMaxParameterNameLength));
+  const std::string Name(Utf8Prefix(Value, kStoredParameterNameLimit));
   if (Name == FDisplayName) return;
   // A short label nobody set follows the name; a chosen one stays.
   const bool ShortLabelFollows =
-      FShortLabel.empty() || FShortLabel == Utf8Prefix(FDisplayName, kMaxParameterShortLabelLength);
+      FShortLabel.empty() || FShortLabel == Utf8Prefix(FDisplayName, kStoredParameterShortLabelLimit);
   FDisplayName = Name;
   if (ShortLabelFollows) SetShortLabel(Name);
 }
@@ -178,7 +178,7 @@ void TCustomVstParameterProperty::SetShortLabel(const std::string& Value) {
 }
 
 void TCustomVstParameterProperty::ShortLabelChanged() {
-  FShortLabel = std::string(Utf8Prefix(FShortLabel, kMaxParameterShortLabelLength));
+  FShortLabel = std::string(Utf8Prefix(FShortLabel, kStoredParameterShortLabelLimit));
 }
 
 void TCustomVstParameterProperty::SetUnits(const std::string& Value) {
@@ -201,7 +201,7 @@ void TCustomVstParameterProperty::SetCategory(const std::string& Value) {
 }
 
 void TCustomVstParameterProperty::CategoryChanged() {
-  FCategory = std::string(Utf8Prefix(FCategory, kMaxParameterCategoryLength));
+  FCategory = std::string(Utf8Prefix(FCategory, kStoredParameterCategoryLimit));
 }
 
 int32_t TCustomVstParameterProperty::CategoryIndex() const {
@@ -274,7 +274,7 @@ TCustomVstParameterCategory::TCustomVstParameterCategory(std::string DisplayName
 }
 
 void TCustomVstParameterCategory::SetDisplayName(const std::string& Value) {
-  FDisplayName = std::string(Utf8Prefix(Value, kMaxCategoryNameLength));
+  FDisplayName = std::string(Utf8Prefix(Value, kStoredCategoryNameLimit));
 }
 
 TCustomVstParameterCategory& TCustomVstParameterCategories::Add() { return Insert(Count()); }

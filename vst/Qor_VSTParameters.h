@@ -27,11 +27,12 @@ enum TVstParameterPropertiesFlag : int32_t {
 using TVstParameterPropertiesFlags = uint32_t;
 constexpr TVstParameterPropertiesFlags ParameterFlagBit(TVstParameterPropertiesFlag flag) { return 1u << flag; }
 
-// Text limits of a declaration, in bytes.
-constexpr std::size_t kMaxParameterNameLength = 64;
-constexpr std::size_t kMaxParameterShortLabelLength = 7;
-constexpr std::size_t kMaxParameterCategoryLength = 23;
-constexpr std::size_t kMaxCategoryNameLength = 24;
+// Our own limits on the texts a declaration stores, in bytes (the
+// interface's lengths are in Qor_VSTEffect.h).
+constexpr std::size_t kStoredParameterNameLimit = 64;
+constexpr std::size_t kStoredParameterShortLabelLimit = 7;
+constexpr std::size_t kStoredParameterCategoryLimit = 23;
+constexpr std::size_t kStoredCategoryNameLimit = 24;
 
 // The VST 2.4 parameter-properties record (effGetParameterProperties).
 struct TVstParameterPropertyRecord {

@@ -28,7 +28,7 @@ void TCustomVstProgram::Assign(const TCustomVstProgram& Source) {
 }
 
 void TCustomVstProgram::SetDisplayName(const std::string& Value) {
-  FDisplayName = std::string(Utf8Prefix(Value, kMaxProgramNameLength));
+  FDisplayName = std::string(Utf8Prefix(Value, kStoredProgramNameLimit));
 }
 
 void TCustomVstProgram::SetParameterCount(int32_t Value) {

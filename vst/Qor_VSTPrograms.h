@@ -12,7 +12,9 @@
 #include "common/Qor_OwnedItems.h"
 #include "vst/Qor_SharedFloat.h"
 
-constexpr std::size_t kMaxProgramNameLength = 50;
+// Our own limit on a stored program name, in bytes; hosts may ask for the
+// interface's kVstMaxProgNameLen.
+constexpr std::size_t kStoredProgramNameLimit = 50;
 
 using TChunkEvent = TDelegate<void(TObject* Sender, int32_t Index, bool isPreset)>;
 

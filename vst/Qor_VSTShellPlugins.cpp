@@ -9,7 +9,7 @@
 TObject* TCustomVstShellPlugin::VSTModule() const { return &FCollection.VSTModule(); }
 
 void TCustomVstShellPlugin::SetDisplayName(const std::string& Value) {
-  FDisplayName = std::string(Utf8Prefix(Value, kMaxShellPluginNameLength));
+  FDisplayName = std::string(Utf8Prefix(Value, kStoredShellPluginNameLimit));
 }
 
 void TCustomVstShellPlugin::SetUniqueID(const std::string& Value) {

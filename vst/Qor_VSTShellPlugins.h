@@ -11,7 +11,8 @@
 #include "common/Qor_OwnedItems.h"
 #include "vst/Qor_VSTEffect.h"
 
-constexpr std::size_t kMaxShellPluginNameLength = 50;
+// Our own limit on a stored shell entry name, in bytes.
+constexpr std::size_t kStoredShellPluginNameLimit = 50;
 
 // The unique ID's four characters, first character first.
 using TShellUniqueID = std::array<char, 4>;
