@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/Qor_Application.h"
+#include "vst/Qor_VSTHostQuirks.h"
 
 namespace {
 
@@ -16,7 +17,6 @@ using TLookupField = void* TVSTEffect::*;
 constexpr TLookupField kUserField = &TVSTEffect::User;
 constexpr TLookupField kObjectPointerField = &TVSTEffect::AudioEffectPtr;
 
-constexpr std::array<std::string_view, 2> kObjectPointerHosts = {"energyXT", "Sound Forge Pro 10.0"};
 
 TBasicVSTModule* ModuleOf(void* address) {
   return static_cast<TBasicVSTModule*>(static_cast<TDataModule*>(address));
@@ -168,9 +168,7 @@ void TBasicVSTModule::SetAudioMaster(TAudioMasterCallbackFunc audioMaster) {
   std::string product(kHostTextBufferSize, '\0');
   HostGetProductString(product.data());
   const std::string_view name(product.c_str());
-  FUseAudioEffectPtr = !name.empty() && std::ranges::any_of(kObjectPointerHosts, [&](std::string_view host) {
-    return host.find(name) != std::string_view::npos;
-  });
+  FUseAudioEffectPtr = HostQuirks::FindsModuleThroughObjectPointer(name);
   if (FUseAudioEffectPtr) {
     FEffect.AudioEffectPtr = static_cast<TDataModule*>(this);
     FEffect.User = nullptr;

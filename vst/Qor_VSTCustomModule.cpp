@@ -9,14 +9,13 @@
 #include <string_view>
 
 #include "common/Qor_Common.h"
+#include "vst/Qor_VSTHostQuirks.h"
 #include "vst/Qor_VSTIdentifiers.h"
 
 namespace {
 
 constexpr std::size_t kMaxHostNameLength = 64;
 constexpr const char* kUnknownHost = "Unknown";
-constexpr std::string_view kEnergyXT = "energyXT";
-constexpr std::string_view kWaveLab = "WaveLab";
 constexpr int32_t kSmallReleaseLimit = 100;
 constexpr double kVuScale = 32767.0;
 constexpr intptr_t kCockosExtensionAnswer = static_cast<intptr_t>(0xBEEF0000u);
@@ -57,7 +56,7 @@ void TCustomVSTModule::SetAudioMaster(TAudioMasterCallbackFunc audioMaster) {
   TBasicVSTModule::SetAudioMaster(audioMaster);
   HostProduct();
   if (FPlugCategory != vpcShell) return;
-  if (HostProduct().find(kWaveLab) == std::string::npos && HostCanDo("shellCategory") == 1) {
+  if (!HostQuirks::ChoosesShellPluginsItself(HostProduct()) && HostCanDo("shellCategory") == 1) {
     const intptr_t currentId = HostCurrentId();
     if (currentId > 0 && SelectShellPlugin(static_cast<int32_t>(currentId))) HostIOChanged();
   } else {
@@ -237,8 +236,11 @@ void TCustomVSTModule::SetInitialDelay(int32_t value) {
 
 void TCustomVSTModule::InitialDelayChanged() {
   FEffect.InitialDelay = FInitialDelay;
-  // energyXT mishandles the I/O-changed request.
-  if (HostProduct() != kEnergyXT) HostIOChanged();
+  ReportIOChanged();
+}
+
+void TCustomVSTModule::ReportIOChanged() {
+  if (!HostQuirks::MishandlesIOChanged(HostProduct())) HostIOChanged();
 }
 
 void TCustomVSTModule::SetSampleRate(float value) {

@@ -251,6 +251,8 @@ class TCustomVSTModule : public TBasicVSTModule {
   TOnCheckKey OnCheckKey;
 
  protected:
+  // Tells the host the record's I/O or delay changed, unless the host mishandles the request.
+  void ReportIOChanged();
   // Copies a name into a host buffer of the given size, zero-terminated, never cutting a UTF-8 character.
   static void CopyHostText(const std::string& text, void* buffer, std::size_t bufferSize);
   // Runs at the idle request after EditorPostUpdate, on the editor's thread

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr std::string_view kEnergyXT = "energyXT";
 // Work-space length while the host has not named a usable block size.
 constexpr int32_t kDefaultScratchFrames = 1024;
 
@@ -163,7 +162,7 @@ int32_t TDspVSTModule::ReportedDelay() const {
 
 void TDspVSTModule::InitialDelayChanged() {
   FEffect.InitialDelay = ReportedDelay();
-  if (HostProduct() != kEnergyXT) HostIOChanged();
+  ReportIOChanged();
 }
 
 // The host hears of every change of the block latency, also when it shrinks.
