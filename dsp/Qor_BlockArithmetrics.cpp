@@ -54,9 +54,9 @@ namespace {
 
 // The bindings of this unit, made at load; the portable version is the
 // default and the only entry of each.
-class TBlockArithmetricBindings {
+class TBlockArithmeticBindings {
  public:
-  TBlockArithmetricBindings() {
+  TBlockArithmeticBindings() {
     Bind(&BlockAdditionInplace32);
     Bind(&BlockAdditionInplace64);
     Bind(&BlockSubtractInplace32);
@@ -94,14 +94,14 @@ class TBlockArithmetricBindings {
   std::vector<std::unique_ptr<TCustomFunctionBinding>> FBindings;
 };
 
-TBlockArithmetricBindings& Bindings() {
-  static TBlockArithmetricBindings bindings;
+TBlockArithmeticBindings& Bindings() {
+  static TBlockArithmeticBindings bindings;
   return bindings;
 }
 
-// Bind at load, not only on the first call of BlockArithmetricBindings.
-[[maybe_unused]] const TBlockArithmetricBindings& LoadTimeBindings = Bindings();
+// Bind at load, not only on the first call of BlockArithmeticBindings.
+[[maybe_unused]] const TBlockArithmeticBindings& LoadTimeBindings = Bindings();
 
 }  // namespace
 
-TFunctionBindingList& BlockArithmetricBindings() { return Bindings().List(); }
+TFunctionBindingList& BlockArithmeticBindings() { return Bindings().List(); }

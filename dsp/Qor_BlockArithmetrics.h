@@ -38,4 +38,4 @@ extern TBlockScalarOperation<float> BlockScaleInplace32;
 extern TBlockScalarOperation<double> BlockScaleInplace64;
 
 // The sixteen bindings above, for rebinding them together.
-TFunctionBindingList& BlockArithmetricBindings();
+TFunctionBindingList& BlockArithmeticBindings();

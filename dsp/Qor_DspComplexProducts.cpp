@@ -106,7 +106,7 @@ TSpectrumBindings& Bindings() {
 
 }  // namespace
 
-TFunctionBindingList& SpectrumArithmetricBindings() { return Bindings().List(); }
+TFunctionBindingList& SpectrumArithmeticBindings() { return Bindings().List(); }
 
 void TSpectrumProductBatch::Flush() {
   if (FPending == BatchSize) {

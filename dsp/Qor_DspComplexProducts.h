@@ -21,7 +21,7 @@ using TSpectrumProductFour = void (*)(float* const* destinations, const float* s
 // Bound to the best version the processor runs (portable, AVX2 with FMA).
 extern TSpectrumProduct SpectrumMultiplyAccumulate32;
 extern TSpectrumProductFour SpectrumMultiplyAccumulateFour32;
-TFunctionBindingList& SpectrumArithmetricBindings();
+TFunctionBindingList& SpectrumArithmeticBindings();
 
 // Collects the products of one signal spectrum with several filters into
 // their destinations, four at a time.

@@ -64,9 +64,10 @@ void TVSTModuleWithPrograms::EndReadDeclaration() { FParameterCategories.CheckPa
 
 void TVSTModuleWithPrograms::ParameterCountChanged(int32_t Count) {
   FEffect.numParams = Count;
+  // Sized in chunk mode too: every valid parameter index has its slot.
+  SetParameterCount(Count);
   if (IsChunkMode()) return;
   for (int32_t Index = 0; Index < FPrograms.Count(); ++Index) FPrograms[Index].SetParameterCount(Count);
-  SetParameterCount(Count);
 }
 
 void TVSTModuleWithPrograms::SetParameterCount(int32_t Value) {
@@ -82,10 +83,13 @@ void TVSTModuleWithPrograms::ProgramCreated(int32_t Count) {
 
 float TVSTModuleWithPrograms::Parameter(int32_t Index) {
   if (IsChunkMode()) return OnGetChunkParameter ? OnGetChunkParameter(this, Index) : 0.0f;
+  if (!FParameterProperties.ValidIndex(Index)) return 0.0f;
   if (FPrograms.Count() > 0 && FCurProgram >= 0) return FPrograms[FCurProgram].Parameter(Index);
-  return Index >= 0 && static_cast<std::size_t>(Index) < FParameter.size()
-             ? FParameter[static_cast<std::size_t>(Index)].Load()
-             : 0.0f;
+  return FParameter[static_cast<std::size_t>(Index)].Load();
+}
+
+void TVSTModuleWithPrograms::CheckParameterIndex(int32_t Index) const {
+  if (!FParameterProperties.ValidIndex(Index)) throw Exception(FormatText("Index out of bounds (%d)", Index));
 }
 
 void TVSTModuleWithPrograms::RunParameterCallbacks(TCustomVstParameterProperty& Declaration, int32_t Index,
@@ -95,7 +99,7 @@ void TVSTModuleWithPrograms::RunParameterCallbacks(TCustomVstParameterProperty& 
 }
 
 void TVSTModuleWithPrograms::SetParameter(int32_t Index, float Value) {
-  if (!FParameterProperties.ValidIndex(Index)) throw Exception(FormatText("Index out of bounds (%d)", Index));
+  CheckParameterIndex(Index);
   TCustomVstParameterProperty& Declaration = FParameterProperties[Index];
   if (IsChunkMode()) {
     RunParameterCallbacks(Declaration, Index, Value);
@@ -106,7 +110,7 @@ void TVSTModuleWithPrograms::SetParameter(int32_t Index, float Value) {
     RunParameterCallbacks(Declaration, Index, Stored);
     Program.SetParameter(Index, Stored);
   } else {
-    TSharedFloat& Stored = FParameter.at(static_cast<std::size_t>(Index));
+    TSharedFloat& Stored = FParameter[static_cast<std::size_t>(Index)];
     Stored.Store(Value);
     RunParameterCallbacks(Declaration, Index, Value);
     Stored.Store(Value);
@@ -122,7 +126,7 @@ void TVSTModuleWithPrograms::SetParameterAutomated(int32_t Index, float Value) {
 }
 
 bool TVSTModuleWithPrograms::StringToParameter(int32_t Index, const std::string& Text) {
-  if (Index < 0 || Index >= numParams()) throw Exception(FormatText("Index out of bounds (%d)", Index));
+  CheckParameterIndex(Index);
   TCustomVstParameterProperty& Declaration = FParameterProperties[Index];
   const bool Handled = Declaration.OnStringToParameter || Declaration.UseDefaultString2ParameterHandler();
   float Value = Parameter(Index);
@@ -259,7 +263,7 @@ void TVSTModuleWithPrograms::SynchroniseEditor() {
       OnParameterChange(this, Index, Value);
       Program.SetParameter(Index, Value);
     } else {
-      TSharedFloat& Stored = FParameter.at(static_cast<std::size_t>(Index));
+      TSharedFloat& Stored = FParameter[static_cast<std::size_t>(Index)];
       float Value = Stored.Load();
       OnParameterChange(this, Index, Value);
       Stored.Store(Value);

@@ -90,6 +90,8 @@ class TVSTModuleWithPrograms : public TVSTModuleWithMidi, public IVstParameterOw
   void ProgramCreated(int32_t Count) override;
 
  private:
+  // Raises "Index out of bounds (%d)" for an index no parameter has.
+  void CheckParameterIndex(int32_t Index) const;
   // Each parameter text goes to the host zero-terminated within this many bytes.
   void CopyParameterText(const std::string& Text, void* Ptr) const;
   std::string ParameterDisplay(int32_t Index);

@@ -77,7 +77,7 @@ void CheckScalarKernels(const std::vector<ScalarCase<T>>& cases) {
 
 }  // namespace
 
-TEST(BlockArithmetrics, ArrayKernelsMatchAPlainLoop) {
+TEST(BlockArithmetic, ArrayKernelsMatchAPlainLoop) {
   CheckArrayKernels<float>({
       {"D += S", &BlockAdditionInplace32, [](float d, float s) { return d + s; }},
       {"D -= S", &BlockSubtractInplace32, [](float d, float s) { return d - s; }},
@@ -96,7 +96,7 @@ TEST(BlockArithmetrics, ArrayKernelsMatchAPlainLoop) {
   });
 }
 
-TEST(BlockArithmetrics, ScalarKernelsMatchAPlainLoop) {
+TEST(BlockArithmetic, ScalarKernelsMatchAPlainLoop) {
   CheckScalarKernels<float>({
       {"D += x", &BlockOffsetInplace32, [](float d, float x) { return d + x; }},
       {"D *= x", &BlockScaleInplace32, [](float d, float x) { return d * x; }},
@@ -107,8 +107,8 @@ TEST(BlockArithmetrics, ScalarKernelsMatchAPlainLoop) {
   });
 }
 
-TEST(BlockArithmetrics, AllSixteenAreBoundAndFoundThroughTheirList) {
-  TFunctionBindingList& list = BlockArithmetricBindings();
+TEST(BlockArithmetic, AllSixteenAreBoundAndFoundThroughTheirList) {
+  TFunctionBindingList& list = BlockArithmeticBindings();
   EXPECT_EQ(list.Count(), 16u);
   const void* variables[] = {&BlockAdditionInplace32,        &BlockAdditionInplace64,      &BlockSubtractInplace32,
                              &BlockSubtractInplace64,        &BlockReverseSubtractInplace32, &BlockReverseSubtractInplace64,

@@ -53,7 +53,7 @@ struct ProductFixture : ::testing::Test {
       Interleave(Filters.back(), Filter(filter));
     }
   }
-  ~ProductFixture() override { SpectrumArithmetricBindings().RebindProcessorSpecific(); }
+  ~ProductFixture() override { SpectrumArithmeticBindings().RebindProcessorSpecific(); }
 
   float* Filter(std::size_t index) { return FilterData.Data() + index * Stride; }
 
@@ -71,7 +71,7 @@ struct ProductFixture : ::testing::Test {
 TEST_F(ProductFixture, EveryVersionAccumulatesTheComplexProduct) {
   for (const auto& [name, features] : RunnableVersions()) {
     SCOPED_TRACE(name);
-    SpectrumArithmetricBindings().Rebind(features);
+    SpectrumArithmeticBindings().Rebind(features);
     const TComplexSpectrum start = RandomSpectrum(Bins, 2);
     TAlignedArray<float> destination(Stride);
     Interleave(start, destination.Data());
@@ -83,7 +83,7 @@ TEST_F(ProductFixture, EveryVersionAccumulatesTheComplexProduct) {
 
 TEST_F(ProductFixture, BatchesOfAnySizeReachEveryDestination) {
   for (const auto& [name, features] : RunnableVersions()) {
-    SpectrumArithmetricBindings().Rebind(features);
+    SpectrumArithmeticBindings().Rebind(features);
     for (std::size_t used = 1; used <= FilterCount; ++used) {
       SCOPED_TRACE(::testing::Message() << name << ", " << used << " filters");
       std::vector<TComplexSpectrum> starts;

@@ -189,11 +189,11 @@ TEST(LowLatencyConvolution, MonoIsTheDelayedLinearConvolutionForAnyHostBlocks) {
 TEST(LowLatencyConvolution, PortableKernelsGiveTheSameResult) {
   const std::vector<float> ir = RandomSignal(5000, 30);
   const std::vector<float> input = RandomSignal(12000, 31);
-  SpectrumArithmetricBindings().Rebind({});
+  SpectrumArithmeticBindings().Rebind({});
   TLowLatencyConvolution32 convolver;
   convolver.LoadImpulseResponse(ir);
   const std::vector<float> output = RunMono(convolver, input, {100, 37}, false);
-  SpectrumArithmetricBindings().RebindProcessorSpecific();
+  SpectrumArithmeticBindings().RebindProcessorSpecific();
   ExpectClose(output, DelayedConvolution(ir, input, DefaultLatency), ToleranceFor(ir));
 }
 

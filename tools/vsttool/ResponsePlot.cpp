@@ -175,16 +175,20 @@ class Plotter {
   template <typename Mapping>
   void DrawCurve(const Panel& Shape, const std::vector<ResponsePoint>& Points, Mapping&& Y) {
     FLine.SetColor(ToColor(Shape.Color));
-    std::optional<std::pair<double, double>> Previous;  // (frequency, value)
+    // The last finite point; plain fields, as GCC 12 sees an optional pair as maybe uninitialised.
+    bool HasPrevious = false;
+    double PreviousFrequency = 0.0, PreviousValue = 0.0;
     for (const ResponsePoint& Point : Points) {
       const double Value = Shape.Value(Point);
       if (!std::isfinite(Value)) {
-        Previous.reset();
+        HasPrevious = false;
         continue;
       }
-      if (Previous && !(Shape.Wraps && std::abs(Value - Previous->second) > kHalfTurn))
-        Segment(X(Previous->first), Y(Previous->second), X(Point.Frequency), Y(Value));
-      Previous = {{Point.Frequency, Value}};
+      if (HasPrevious && !(Shape.Wraps && std::abs(Value - PreviousValue) > kHalfTurn))
+        Segment(X(PreviousFrequency), Y(PreviousValue), X(Point.Frequency), Y(Value));
+      HasPrevious = true;
+      PreviousFrequency = Point.Frequency;
+      PreviousValue = Value;
     }
   }
 
