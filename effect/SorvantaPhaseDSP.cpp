@@ -178,10 +178,14 @@ void TSorvantaPhaseModule::VSTModuleDestroy(TObject*) { FCriticalSection.reset()
 
 void TSorvantaPhaseModule::CreateConvolution() {
   FConvolution.reset();
-  if (numInputs() == kMonoChannels)
+  FStereoConvolution = nullptr;
+  if (numInputs() == kMonoChannels) {
     FConvolution = std::make_unique<TLowLatencyConvolution32>();
-  else if (numInputs() == kStereoChannels)
-    FConvolution = std::make_unique<TLowLatencyConvolutionStereo32>();
+  } else if (numInputs() == kStereoChannels) {
+    auto Stereo = std::make_unique<TLowLatencyConvolutionStereo32>();
+    FStereoConvolution = Stereo.get();
+    FConvolution = std::move(Stereo);
+  }
 }
 
 void TSorvantaPhaseModule::VSTModuleOpen(TObject*) {
@@ -208,13 +212,14 @@ void TSorvantaPhaseModule::VSTModuleOpen(TObject*) {
   TProcessAudioEvent Handler;
   if (FConvolution && numInputs() == kMonoChannels)
     Handler = TProcessAudioEvent(this, &TSorvantaPhaseModule::VSTModuleProcessMono);
-  else if (FConvolution)
+  else if (FStereoConvolution)
     Handler = TProcessAudioEvent(this, &TSorvantaPhaseModule::VSTModuleProcessStereo);
   SetOnProcess(Handler);
   SetOnProcess32Replacing(OnProcess());
 }
 
 void TSorvantaPhaseModule::VSTModuleClose(TObject*) {
+  FStereoConvolution = nullptr;
   FConvolution.reset();
   FImpulseResponse = TAlignedArray<float>();
   FFilterFreq = TAlignedArray<std::complex<float>>();
@@ -241,7 +246,7 @@ void TSorvantaPhaseModule::VSTModuleProcessStereo(float** Inputs, float** Output
   CopyAndClearNaN(Inputs[0], Outputs[0], SampleFrames);
   CopyAndClearNaN(Inputs[1], Outputs[1], SampleFrames);
   if (KernelUpdatePending()) CalculateFilterKernel();
-  static_cast<TLowLatencyConvolutionStereo32&>(*FConvolution).ProcessBlock(Outputs[0], Outputs[1], SampleFrames);
+  FStereoConvolution->ProcessBlock(Outputs[0], Outputs[1], SampleFrames);
 }
 
 // Unit magnitude and the requested angle in every bin strictly between DC and

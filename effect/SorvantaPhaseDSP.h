@@ -66,6 +66,7 @@ class TSorvantaPhaseModule : public TVSTModule {
   TAlignedArray<float> FImpulseResponse;
   TAlignedArray<std::complex<float>> FFilterFreq;
   std::unique_ptr<TRealFft32> FFft;
-  // The stereo build holds a TLowLatencyConvolutionStereo32 here.
   std::unique_ptr<TLowLatencyConvolution32> FConvolution;
+  // The same convolver, typed, when it serves two channels; the stereo handler runs only then.
+  TLowLatencyConvolutionStereo32* FStereoConvolution = nullptr;
 };
