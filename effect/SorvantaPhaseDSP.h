@@ -58,6 +58,8 @@ class TSorvantaPhaseModule : public TVSTModule {
 
   // Written by the parameter thread, read by the audio thread at a block's start.
   std::atomic<bool> FSuppressRinging = false;
+  // The one lock on the audio path: the two process entries exclude each
+  // other (a host may call them from different threads); setters never wait on it.
   std::unique_ptr<TCriticalSection> FCriticalSection;
   int32_t FIRSize = 0;
   std::atomic<float> FCurrentPhase = 0.0f;

@@ -503,6 +503,8 @@ intptr_t TCustomVSTModule::HostCallCanDo(int32_t, intptr_t, void* Ptr, float) {
 }
 
 intptr_t TCustomVSTModule::HostCallGetTailSize(int32_t, intptr_t, void*, float) { return FTailSize; }
+// Inverted on purpose: hosts read 1 as "the editor needs no keys" and stop
+// sending them; 0 (keys required) keeps them coming.
 intptr_t TCustomVSTModule::HostCallKeysRequired(int32_t, intptr_t, void*, float) { return FKeysRequired ? 0 : 1; }
 intptr_t TCustomVSTModule::HostCallGetVstVersion(int32_t, intptr_t, void*, float) { return kVstVersion; }
 

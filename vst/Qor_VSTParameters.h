@@ -187,7 +187,9 @@ class TCustomVstParameterProperty {
   std::string FShortLabel;
   float FSmallStepFloat = 0.5f;
   float FSmoothingFactor = 0.0f;
-  // Written by whichever thread sets the parameter.
+  // Written by whichever thread sets the parameter. The first is the one-pole
+  // smoother's memory; the second is unused but kept and copied, so that a
+  // second smoothing stage has its state where declarations expect it.
   TSharedFloat FSmoothStates[2];
   float FStepFloat = 1.0f;
   int32_t FStepInteger = 1;
