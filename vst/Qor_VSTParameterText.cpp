@@ -34,6 +34,51 @@ constexpr TSuffixFactor SuffixFactors[] = {
     {"k", 1e3}, {"K", 1024.0}, {"G", 1e9}, {"m", 1e-3}, {"\xC2\xB5", 1e-6}, {"c", 1e-2},
 };
 
+// Hosts on the Windows ANSI code page send the degree and micro signs as the
+// single Latin-1 bytes B0 and B5. Such a byte is read as its UTF-8 form where
+// it is not part of a UTF-8 character, so units and suffixes match either way.
+constexpr unsigned char kLatin1Degree = 0xB0;
+constexpr unsigned char kLatin1Micro = 0xB5;
+constexpr unsigned char kUtf8SignLead = 0xC2;
+
+// The bytes that start a UTF-8 character, and its length.
+struct TUtf8Lead {
+  unsigned char First, Last;
+  std::size_t Length;
+};
+constexpr TUtf8Lead kUtf8Leads[] = {{0x00, 0x7F, 1}, {0xC2, 0xDF, 2}, {0xE0, 0xEF, 3}, {0xF0, 0xF4, 4}};
+constexpr unsigned char kContinuationMask = 0xC0;
+constexpr unsigned char kContinuationBits = 0x80;
+
+// The length of the UTF-8 character at the start of text; 0 when none starts there.
+std::size_t Utf8Length(std::string_view text) {
+  const auto lead = static_cast<unsigned char>(text.front());
+  for (const TUtf8Lead& range : kUtf8Leads) {
+    if (lead < range.First || lead > range.Last) continue;
+    if (text.size() < range.Length) return 0;
+    for (std::size_t next = 1; next < range.Length; ++next)
+      if ((static_cast<unsigned char>(text[next]) & kContinuationMask) != kContinuationBits) return 0;
+    return range.Length;
+  }
+  return 0;
+}
+
+std::string WithUtf8Signs(std::string_view text) {
+  std::string result;
+  result.reserve(text.size());
+  for (std::size_t index = 0; index < text.size();) {
+    std::size_t length = Utf8Length(text.substr(index));
+    if (length == 0) {
+      const auto byte = static_cast<unsigned char>(text[index]);
+      if (byte == kLatin1Degree || byte == kLatin1Micro) result += static_cast<char>(kUtf8SignLead);
+      length = 1;
+    }
+    result.append(text.substr(index, length));
+    index += length;
+  }
+  return result;
+}
+
 double SuffixFactor(std::string_view text, std::size_t numberEnd) {
   for (const auto& suffix : SuffixFactors) {
     const auto position = text.find(suffix.Suffix);
@@ -123,7 +168,7 @@ std::string FormatGeneralFloat(double value, int digits, std::string_view decima
 
 std::optional<double> ParseParameterText(std::string_view text, std::string_view units,
                                          std::string_view decimalSeparator) {
-  std::string trimmed(Trim(text));
+  std::string trimmed = WithUtf8Signs(Trim(text));
   if (!units.empty()) {
     const auto position = trimmed.find(units);
     if (position != std::string::npos) trimmed.erase(position, units.size());

@@ -16,7 +16,8 @@ std::string FormatGeneralFloat(double value, int digits, std::string_view decima
 
 // Reads a number typed by the user: surrounding blanks and the first
 // occurrence of `units` are ignored, a suffix after the number scales it
-// (k 1000, K 1024, G 1e9, m 0.001, µ 1e-6, c 0.01). Empty when the text holds
+// (k 1000, K 1024, G 1e9, m 0.001, µ 1e-6, c 0.01). The degree and micro
+// signs may also come as single Latin-1 bytes. Empty when the text holds
 // no number in the locale's notation.
 std::optional<double> ParseParameterText(std::string_view text, std::string_view units,
                                          std::string_view decimalSeparator);

@@ -60,6 +60,8 @@ TEST(ParseParameterText, ReadsTypedValuesWithUnitsAndFactors) {
       {"5 cm", ".", 0.005},  // m is looked for before c
       {"7c", ".", 0.07},
       {"4\xC2\xB5", ".", 4e-6},
+      {"4\xB5", ".", 4e-6},  // Latin-1 micro sign
+      {"4\xC3\xB5", ".", 4.0},  // a UTF-8 letter ending in the byte B5 is no micro sign
       {"abc", ".", std::nullopt},
       {"", ".", std::nullopt},
       {"1E2", ".", 100.0},
