@@ -91,14 +91,15 @@ const TDeclarationRegistrar kDeclaration(TDeclaration{
 });
 
 // Copies Count samples in ascending order (so Source may equal Destination);
-// a NaN becomes +0, infinities and everything else pass bit for bit.
-void CopyAndClearNaN(const float* Source, float* Destination, int32_t Count) {
+// a NaN or an infinity becomes +0, everything else passes bit for bit. One
+// infinity in the convolver's history would turn a whole kernel's length of
+// output into NaN, and NaN in a host's mix poisons every filter after us.
+void CopyAndClearNonFinite(const float* Source, float* Destination, int32_t Count) {
   constexpr uint32_t kExponentBits = 0x7F800000u;
-  constexpr uint32_t kMantissaBits = 0x007FFFFFu;
   for (int32_t Index = 0; Index < Count; ++Index) {
     const auto Bits = std::bit_cast<uint32_t>(Source[Index]);
-    const bool IsNaN = (Bits & kExponentBits) == kExponentBits && (Bits & kMantissaBits) != 0;
-    Destination[Index] = IsNaN ? 0.0f : Source[Index];
+    const bool IsNonFinite = (Bits & kExponentBits) == kExponentBits;
+    Destination[Index] = IsNonFinite ? 0.0f : Source[Index];
   }
 }
 
@@ -235,7 +236,7 @@ bool TSorvantaPhaseModule::KernelUpdatePending() const {
 void TSorvantaPhaseModule::VSTModuleProcessMono(float** Inputs, float** Outputs, int32_t SampleFrames) {
   if (SampleFrames <= 0) return;
   std::lock_guard Guard(*FCriticalSection);
-  CopyAndClearNaN(Inputs[0], Outputs[0], SampleFrames);
+  CopyAndClearNonFinite(Inputs[0], Outputs[0], SampleFrames);
   if (KernelUpdatePending()) CalculateFilterKernel();
   FConvolution->ProcessBlock(Outputs[0], Outputs[0], SampleFrames);
 }
@@ -243,8 +244,8 @@ void TSorvantaPhaseModule::VSTModuleProcessMono(float** Inputs, float** Outputs,
 void TSorvantaPhaseModule::VSTModuleProcessStereo(float** Inputs, float** Outputs, int32_t SampleFrames) {
   if (SampleFrames <= 0) return;
   std::lock_guard Guard(*FCriticalSection);
-  CopyAndClearNaN(Inputs[0], Outputs[0], SampleFrames);
-  CopyAndClearNaN(Inputs[1], Outputs[1], SampleFrames);
+  CopyAndClearNonFinite(Inputs[0], Outputs[0], SampleFrames);
+  CopyAndClearNonFinite(Inputs[1], Outputs[1], SampleFrames);
   if (KernelUpdatePending()) CalculateFilterKernel();
   FStereoConvolution->ProcessBlock(Outputs[0], Outputs[1], SampleFrames);
 }

@@ -132,40 +132,33 @@ struct TInvalidSample {
 
 void PrintTo(const TInvalidSample& Sample, std::ostream* Out) { *Out << Sample.Name; }
 
-const TInvalidSample kNaNs[] = {
+const TInvalidSample kNonFinite[] = {
     {"QuietNaN", std::numeric_limits<float>::quiet_NaN()},
     {"NegativeNaN", -std::numeric_limits<float>::quiet_NaN()},
     {"SignallingNaN", std::numeric_limits<float>::signaling_NaN()},
     {"LowestPayloadNaN", std::bit_cast<float>(0x7F800001u)},
+    {"PlusInfinity", std::numeric_limits<float>::infinity()},
+    {"MinusInfinity", -std::numeric_limits<float>::infinity()},
 };
 
-class StreamNaN : public testing::TestWithParam<TInvalidSample> {};
+class StreamNonFinite : public testing::TestWithParam<TInvalidSample> {};
 
-TEST_P(StreamNaN, BecomesZeroBeforeTheFilter) {
+// One such sample in the convolver's history would fill a kernel's length of
+// output with NaN: it counts as 0, whatever the host's block size, and the
+// other channel never sees it.
+TEST_P(StreamNonFinite, BecomesZeroBeforeTheFilter) {
   constexpr std::size_t kPosition = 700;
   TChannels Input = StereoSignal(6 * kBlock);
   TChannels Cleared = Input;
   Input[0][kPosition] = GetParam().Value;
-  Input[1][kPosition + 1] = GetParam().Value;
-  Cleared[0][kPosition] = 0.0f;
-  Cleared[1][kPosition + 1] = 0.0f;
-  EXPECT_EQ(TPhaseEffect(kStereoBuild).Process(Input, kBlock), TPhaseEffect(kStereoBuild).Process(Cleared, kBlock));
+  Input[0][kPosition + 1] = GetParam().Value;
+  Cleared[0][kPosition] = Cleared[0][kPosition + 1] = 0.0f;
+  const TChannels Expected = TPhaseEffect(kStereoBuild).Process(Cleared, kBlock);
+  for (const std::size_t BlockSize : {std::size_t{1}, std::size_t{100}, kBlock, std::size_t{4096}})
+    EXPECT_EQ(TPhaseEffect(kStereoBuild).Process(Input, BlockSize), Expected) << "host blocks of " << BlockSize;
 }
 
-INSTANTIATE_TEST_SUITE_P(Payloads, StreamNaN, testing::ValuesIn(kNaNs), CaseName);
-
-TEST(StreamInfinity, IsNotFiltered) {
-  constexpr std::size_t kPosition = 700;
-  TChannels Input = StereoSignal(6 * kBlock);
-  Input[0][kPosition] = std::numeric_limits<float>::infinity();
-  const TChannels Output = TPhaseEffect(kStereoBuild).Process(Input, kBlock);
-  EXPECT_FALSE(std::isfinite(Output[0][kPosition + kReportedDelay]));
-  // Before the infinity's latency block reaches the output, and on the other
-  // channel, all stays finite.
-  constexpr std::size_t kFirstReached = (kPosition / kConvolverLatency + 1) * kConvolverLatency;
-  for (std::size_t Index = 0; Index < kFirstReached; ++Index) ASSERT_TRUE(std::isfinite(Output[0][Index]));
-  for (const float Sample : Output[1]) ASSERT_TRUE(std::isfinite(Sample));
-}
+INSTANTIATE_TEST_SUITE_P(Samples, StreamNonFinite, testing::ValuesIn(kNonFinite), CaseName);
 
 #if defined(__SSE__)
 // The plug-in flushes denormals while it works; the host's floating-point
