@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "effect/SorvantaPhaseDSP.h"
 #include "gui/SorvantaPhaseGUI.h"
+#include "gui/SorvantaPhaseLayout.h"
 
 #include <algorithm>
 #include <bit>
@@ -46,6 +47,7 @@ const TDeclarationRegistrar kDeclaration(TDeclaration{
                      {"Max", 360.0},
                      {"MaxInteger", int64_t{360}},
                      {"OnParameterChange", TMethodName{"ParameterPhaseChange"}},
+                     {"OnStringToParameter", TMethodName{"ParameterPhaseText"}},
                      {"ReportVST2Properties", true},
                      {"ShortLabel", std::string("Phase")},
                      {"SmallStepFloat", 0.5},
@@ -137,6 +139,7 @@ TSorvantaPhaseModule::TSorvantaPhaseModule() {
   PublishMethod("VSTModuleProcessMono", TProcessAudioEvent(this, &TModule::VSTModuleProcessMono));
   PublishMethod("VSTModuleProcessStereo", TProcessAudioEvent(this, &TModule::VSTModuleProcessStereo));
   PublishMethod("ParameterPhaseChange", TParameterChangeEvent(this, &TModule::ParameterPhaseChange));
+  PublishMethod("ParameterPhaseText", TString2ParameterEvent(this, &TModule::ParameterPhaseText));
   PublishMethod("ParameterSuppressRingingChange",
                 TParameterChangeEvent(this, &TModule::ParameterSuppressRingingChange));
   PublishMethod("ParameterSuppressRingingDisplay",
@@ -307,6 +310,12 @@ void TSorvantaPhaseModule::ParameterPhaseChange(TObject*, int32_t, float& Value)
     EditorPostUpdate();
   }
   SetPhase(Value);
+}
+
+// A typed angle outside a turn wraps as the dial turns (-30 is 330, 400 is
+// 40), so that what plays is what the host reads back; 360 itself stays.
+void TSorvantaPhaseModule::ParameterPhaseText(TObject*, int32_t, const std::string&, float& Value) {
+  if (Value < 0.0f || Value > SorvantaPhaseLayout::FullTurn) Value = SorvantaPhaseLayout::DialAngle(Value);
 }
 
 void TSorvantaPhaseModule::UpdateEditor() {

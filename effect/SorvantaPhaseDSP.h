@@ -47,6 +47,7 @@ class TSorvantaPhaseModule : public TVSTModule {
   void VSTModuleProcessMono(float** Inputs, float** Outputs, int32_t SampleFrames);
   void VSTModuleProcessStereo(float** Inputs, float** Outputs, int32_t SampleFrames);
   void ParameterPhaseChange(TObject* Sender, int32_t Index, float& Value);
+  void ParameterPhaseText(TObject* Sender, int32_t Index, const std::string& Text, float& Value);
   void ParameterSuppressRingingChange(TObject* Sender, int32_t Index, float& Value);
   void ParameterSuppressRingingDisplay(TObject* Sender, int32_t Index, std::string& PreDefined);
   // The open editor's form; only on the editor's thread.

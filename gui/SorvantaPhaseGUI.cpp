@@ -26,7 +26,6 @@ constexpr std::int32_t kDesignLeft = 299;
 constexpr std::int32_t kDesignTop = 51;
 constexpr const char* kCaption = "Rotaphon";
 
-constexpr float kFullTurn = 360.0f;
 constexpr float kDegreesPerPixel = 0.8f;
 constexpr float kFineDegreesPerPixel = 0.2f;
 
@@ -169,13 +168,9 @@ void TFmSorvantaPhase::FormMouseMove(TObject*, TShiftState Shift, std::int32_t X
 }
 
 void TFmSorvantaPhase::SetPhasePosition(float Value) {
-  // Not a number or infinite: no angle at all. The remainder instead of
-  // repeated steps of 360 also ends for huge values.
+  // Not a number or infinite: no angle at all.
   if (!std::isfinite(Value)) return;
-  Value = std::fmod(Value, kFullTurn);
-  if (Value < 0.0f) Value += kFullTurn;
-  // A tiny negative angle rounds up to a full turn.
-  if (Value >= kFullTurn) Value -= kFullTurn;
+  Value = Layout::DialAngle(Value);
   if (!AnglesDiffer(Value, FPhasePos.load())) return;
   FPhasePos.store(Value);
   PhasePositionChanged();

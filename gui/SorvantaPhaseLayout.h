@@ -4,6 +4,7 @@
 // about the dial's centre, and by the tool that paints the artwork under them.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "gui/Qor_GuiTypes.h"
@@ -23,5 +24,16 @@ constexpr TRect MakerLettering{126, 232, 172, 242};
 // The needle, drawn by the form; the artwork's accents take the same colour.
 // A TColor: 0x00BBGGRR.
 constexpr TColor NeedleColor = 0x003F7FFF;
+
+constexpr float FullTurn = 360.0f;
+
+// An angle as the dial shows it, in [0, 360). The remainder instead of
+// repeated steps of a turn also ends for huge values; expects a finite one.
+inline float DialAngle(float Degrees) {
+  float Angle = std::fmod(Degrees, FullTurn);
+  if (Angle < 0.0f) Angle += FullTurn;
+  // A tiny negative angle rounds up to a full turn.
+  return Angle >= FullTurn ? Angle - FullTurn : Angle;
+}
 
 }  // namespace SorvantaPhaseLayout

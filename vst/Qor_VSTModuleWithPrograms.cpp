@@ -136,7 +136,10 @@ bool TVSTModuleWithPrograms::StringToParameter(int32_t Index, const std::string&
     if (Typed && std::isfinite(static_cast<float>(*Typed))) Value = static_cast<float>(*Typed);
   }
   if (Declaration.OnStringToParameter) Declaration.OnStringToParameter(this, Index, Text, Value);
-  SetParameterAutomated(Index, Value);
+  // What is stored must be what the host reads back: a typed value outside
+  // the range would play one thing while the host saves the clamped other.
+  const auto [Lowest, Highest] = std::minmax({Declaration.Min(), Declaration.Max()});
+  SetParameterAutomated(Index, std::clamp(Value, Lowest, Highest));
   return Handled;
 }
 

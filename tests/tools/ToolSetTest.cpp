@@ -42,7 +42,7 @@ struct TToolCase {
 TEST(VstToolSet, SetsParametersByIndexOrNameAsValuesOrTypedText) {
   const TToolCase Cases[] = {
       {{"--set", "Phase=0.25"}, 0, "0  Phase = 90\xC2\xB0  (0.25)\n"},
-      {{"--set-text", "0=1.5k"}, 0, "0  Phase = 1500\xC2\xB0  (1)\n"},
+      {{"--set-text", "0=1.5k"}, 0, "0  Phase = 60\xC2\xB0  (0.166667)\n"},
       {{"--set", "1=1"}, 0, "1  Suppress Ringing = On  (1)\n"},
       {{"--set", "Phase=2"}, 2, "must be a number from 0 to 1"},
       {{"--set", "Gain=0.5"}, 2, "no parameter named 'Gain'"},

@@ -69,6 +69,22 @@ TEST_F(TModuleFixture, BadIndexesAndTooManyValuesAreErrors) {
   Module->SetParameterAutomated(3, 1.0f);  // ignored
 }
 
+// What the host reads back must describe what is stored and used.
+TEST_F(TModuleFixture, TypedValuesAreHeldToTheRange) {
+  auto& Parameter = Module->ParameterProperties().Add();
+  Parameter.SetMin(-10.0f);
+  Parameter.SetMax(10.0f);
+  Parameter.SetUseDefaultString2ParameterHandler(true);
+  const struct {
+    const char* Text;
+    float Stored;
+  } Cases[] = {{"25", 10.0f}, {"-1k", -10.0f}, {"-2.5", -2.5f}, {"10", 10.0f}};
+  for (const auto& Case : Cases) {
+    EXPECT_TRUE(Module->StringToParameter(0, Case.Text));
+    EXPECT_EQ(Module->Parameter(0), Case.Stored) << Case.Text;
+  }
+}
+
 TEST_F(TModuleFixture, CurrentProgramNameFollowsTheSelection) {
   EXPECT_EQ(Module->CurrentProgramName(), "");
   Module->SetCurrentProgramName("nothing to rename");

@@ -67,7 +67,13 @@ TEST_P(TPhasePlugin, TypedTextIsParsedAndSentAsAutomation) {
   const TTypedCase Cases[] = {
       {"45\xC2\xB0", "45", 0.125f},
       {" 90 \xC2\xB0 ", "90", 0.25f},
-      {"1.5k", "1500", 1.0f},  // stored unclamped, the host hears the clamped value
+      {"1.5k", "60", 60.0f / 360.0f},  // wraps as the dial turns: what plays is what the host reads
+      {"-30", "330", 330.0f / 360.0f},
+      {"400", "40", 40.0f / 360.0f},
+      {"360", "360", 1.0f},  // a full turn stays
+      {"720", "0", 0.0f},
+      {"3\xB5", "3E-0006", 3e-6f / 360.0f},  // Latin-1 micro sign from an ANSI host
+      {"90\xB0", "90", 0.25f},
       {"5 cm", "0.005", 0.005f / 360.0f},
       {"abc", "0.005", 0.005f / 360.0f},  // keeps the current value
       {"1E2", "100", 100.0f / 360.0f},
