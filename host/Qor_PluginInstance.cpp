@@ -59,19 +59,24 @@ intptr_t PluginInstance::CanDo(const std::string& text) {
   return Dispatch(effCanDo, 0, 0, copy.data());
 }
 
-std::optional<VstPinProperties> PluginInstance::PinProperties(int32_t opcode, int32_t index) {
-  VstPinProperties properties;
+template <typename Record>
+std::optional<Record> PluginInstance::Properties(int32_t opcode, int32_t index) {
+  Record properties;
   std::memset(&properties, 0, sizeof(properties));
   if (!Dispatch(opcode, index, 0, &properties)) return std::nullopt;
   return properties;
 }
 
 std::optional<VstPinProperties> PluginInstance::InputProperties(int32_t index) {
-  return PinProperties(effGetInputProperties, index);
+  return Properties<VstPinProperties>(effGetInputProperties, index);
 }
 
 std::optional<VstPinProperties> PluginInstance::OutputProperties(int32_t index) {
-  return PinProperties(effGetOutputProperties, index);
+  return Properties<VstPinProperties>(effGetOutputProperties, index);
+}
+
+std::optional<VstParameterProperties> PluginInstance::ParameterProperties(int32_t index) {
+  return Properties<VstParameterProperties>(effGetParameterProperties, index);
 }
 
 float PluginInstance::Parameter(int32_t index) const { return FEffect->getParameter(FEffect, index); }

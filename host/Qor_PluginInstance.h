@@ -58,6 +58,8 @@ class PluginInstance {
   float Parameter(int32_t index) const;
   void SetParameter(int32_t index, float value);
   std::optional<int32_t> ParameterIndex(const std::string& name);
+  // None when the plug-in does not describe the parameter.
+  std::optional<VstParameterProperties> ParameterProperties(int32_t index);
 
   // Processing through the record's three entries.
   void ProcessReplacing(AudioBuffer<float>& inputs, AudioBuffer<float>& outputs);
@@ -66,7 +68,9 @@ class PluginInstance {
   void ProcessAccumulating(AudioBuffer<float>& inputs, AudioBuffer<float>& outputs);
 
  private:
-  std::optional<VstPinProperties> PinProperties(int32_t opcode, int32_t index);
+  // The record a properties request fills, or none when the plug-in answers 0.
+  template <typename Record>
+  std::optional<Record> Properties(int32_t opcode, int32_t index);
 
   RecordingHost& FHost;
   AEffect* FEffect = nullptr;

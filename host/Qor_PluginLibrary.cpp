@@ -10,6 +10,8 @@ namespace QorHost {
 
 PluginLibrary::PluginLibrary(const std::string& path) : FPath(path) {
   std::error_code error;
+  if (std::filesystem::is_directory(path, error))
+    throw PluginError("A folder, not a plug-in file: " + path + " (name the .so inside it)");
   if (!std::filesystem::is_regular_file(path, error)) throw PluginError("No such file: " + path);
   try {
     FLibrary = std::make_unique<TDynamicLibrary>(path);

@@ -55,7 +55,7 @@ TEST(VstToolInfo, FilesThatAreNoPluginFailWithAReason) {
   const Case cases[] = {
       {(folder / "missing.so").string(), "No such file"},
       {text, "Not a loadable shared library"},
-      {folder.string(), "No such file"},
+      {folder.string(), "A folder, not a plug-in file"},
       {kNoEntryLibrary, "No VST entry point"},
       {kNullEntryLibrary, "returned no effect"},
   };
@@ -72,6 +72,27 @@ TEST(VstToolInfo, UsageErrorsExitWithTwo) {
   EXPECT_EQ(RunProcess({kVstTool, "info"}).ExitCode, 2);
   EXPECT_EQ(RunProcess({kVstTool, "no-such-command"}).ExitCode, 2);
   EXPECT_EQ(RunProcess({kVstTool, "--help"}).ExitCode, 0);
+}
+
+TEST(VstToolHelp, EveryCommandExplainsItsOptionsWithAnExample) {
+  const TProcessResult Version = RunProcess({kVstTool, "--version"});
+  EXPECT_EQ(Version.ExitCode, 0);
+  EXPECT_NE(Version.Output.find("vsttool 1.0.0"), std::string::npos) << Version.Output;
+  EXPECT_NE(Version.Output.find("VST 2.4 (2400)"), std::string::npos) << Version.Output;
+  const TProcessResult Overview = RunProcess({kVstTool, "help"});
+  EXPECT_EQ(Overview.ExitCode, 0);
+  for (const char* Command : {"editor", "info", "render", "response", "set"}) {
+    EXPECT_NE(Overview.Output.find(std::string("  ") + Command + " PLUGIN.so"), std::string::npos) << Command;
+    for (const std::vector<std::string>& Asking :
+         {std::vector<std::string>{kVstTool, Command, "--help"}, std::vector<std::string>{kVstTool, "help", Command}}) {
+      const TProcessResult Help = RunProcess(Asking);
+      EXPECT_EQ(Help.ExitCode, 0) << Command;
+      for (const std::string& Part : {std::string("usage: vsttool ") + Command, std::string("--set-text NAME=TEXT"),
+                                      std::string("example:\n  vsttool ") + Command})
+        EXPECT_NE(Help.Output.find(Part), std::string::npos) << Part << "\n" << Help.Output;
+    }
+  }
+  EXPECT_EQ(RunProcess({kVstTool, "help", "no-such-command"}).ExitCode, 2);
 }
 
 // A third-party Linux VST 2.4 plug-in from Debian, when one is installed.

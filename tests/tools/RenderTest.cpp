@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <numbers>
+#include <thread>
 
 #include "tests/support/CaseName.h"
 #include "tools/vsttool/PendingFile.h"
@@ -109,14 +112,92 @@ TEST_F(Render, WarnsWhenAnIntegerEncodingClips) {
   for (const float Sample : ReadAudio(Path("out.wav")).Samples) ASSERT_LE(std::abs(Sample), 1.0f);
 }
 
+TEST_F(Render, ChoosesTheFormatByTheOutputsExtension) {
+  WriteAudio(Path("in.flac"), SineFile(2), SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
+  ASSERT_EQ(Tool({"render", kStereoPlugin, Path("in.flac"), Path("out.wav")}).ExitCode, 0);
+  EXPECT_EQ(ReadAudio(Path("out.wav")).Format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+  ASSERT_EQ(Tool({"render", kStereoPlugin, Path("in.flac"), Path("out.AIF")}).ExitCode, 0);
+  EXPECT_EQ(ReadAudio(Path("out.AIF")).Format, SF_FORMAT_AIFF | SF_FORMAT_PCM_16);
+  // An extension libsndfile does not know keeps the input's format, and says so.
+  const TProcessResult Unknown = Tool({"render", kStereoPlugin, Path("in.flac"), Path("out.take1")});
+  ASSERT_EQ(Unknown.ExitCode, 0) << Unknown.Output;
+  EXPECT_NE(Unknown.Output.find("names no format libsndfile knows; writing the input's, FLAC"), std::string::npos)
+      << Unknown.Output;
+  EXPECT_EQ(ReadAudio(Path("out.take1")).Format, SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
+}
+
+// A pipe (or a device such as /dev/null) is written where it is: a file
+// renamed over it would take its place.
+TEST_F(Render, WritesIntoAPipeInPlace) {
+  WriteAudio(Path("in.wav"), SineFile(2), SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+  ASSERT_EQ(RunProcess({"mkfifo", Path("pipe.au")}).ExitCode, 0);
+  std::size_t Received = 0;
+  std::thread Reader([&] {
+    std::ifstream Pipe(Path("pipe.au"), std::ios::binary);
+    Received = static_cast<std::size_t>(std::distance(std::istreambuf_iterator<char>(Pipe), {}));
+  });
+  const TProcessResult Result = Tool({"render", kStereoPlugin, Path("in.wav"), Path("pipe.au")});
+  Reader.join();
+  EXPECT_EQ(Result.ExitCode, 0) << Result.Output;
+  EXPECT_GT(Received, static_cast<std::size_t>(kFrames) * 2 * sizeof(float));
+  EXPECT_TRUE(std::filesystem::is_fifo(Path("pipe.au")));
+  EXPECT_EQ(FilesIn(Directory()), (std::set<std::string>{"in.wav", "pipe.au"}));
+}
+
+TEST_F(Render, AFileCutShortRendersWhatIsThereAndSaysWhatWasPromised) {
+  WriteAudio(Path("in.wav"), SineFile(1), SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+  constexpr int kHeaderBytes = 44, kKeptFrames = 5000;
+  std::filesystem::resize_file(Path("in.wav"), kHeaderBytes + kKeptFrames * 2);
+  const TProcessResult Result = Tool({"render", kMonoPlugin, Path("in.wav"), Path("out.wav")});
+  ASSERT_EQ(Result.ExitCode, 0) << Result.Output;
+  EXPECT_NE(Result.Output.find("cut short: its header promises 20000 frames (0.45 s), the file holds 5000 (0.11 s)"),
+            std::string::npos)
+      << Result.Output;
+  EXPECT_NE(Result.Output.find("(1 channel, "), std::string::npos) << Result.Output;
+  EXPECT_EQ(ReadAudio(Path("out.wav")).Frames(), kKeptFrames);
+}
+
+struct TSignalCase {
+  const char* Name;
+  int ExitCode;
+};
+
+void PrintTo(const TSignalCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
+class RenderInterrupted : public TToolFixture, public testing::WithParamInterface<TSignalCase> {};
+
+// Ctrl-C (or the end of the terminal, or a shutdown) while the output is
+// being written: the unfinished file goes, the exit code tells the signal.
+TEST_P(RenderInterrupted, RemovesTheUnfinishedOutput) {
+  constexpr int kLongFrames = 60 * kRate;
+  WriteAudio(Path("long.wav"), TAudio{2, kRate, std::vector<float>(2 * kLongFrames)}, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+  // A shell with job control, so that the render does not ignore SIGINT as a background job would.
+  const char* Script =
+      "set -m; \"$0\" render \"$1\" \"$2/long.wav\" \"$2/out.wav\" --block 2 >/dev/null 2>&1 & pid=$!; "
+      "for i in $(seq 1000); do ls -A \"$2\" | grep -q partial && break; sleep 0.01; done; "
+      "kill -$3 $pid; wait $pid; echo \"exit $?\"";
+  const TProcessResult Result =
+      RunProcess({"bash", "-c", Script, kVstTool, kStereoPlugin, Directory().string(), GetParam().Name});
+  EXPECT_NE(Result.Output.find("exit " + std::to_string(GetParam().ExitCode)), std::string::npos) << Result.Output;
+  EXPECT_EQ(FilesIn(Directory()), (std::set<std::string>{"long.wav"}));
+}
+
+const TSignalCase kSignals[] = {{"INT", 130}, {"TERM", 143}, {"HUP", 129}};
+
+INSTANTIATE_TEST_SUITE_P(Signals, RenderInterrupted, testing::ValuesIn(kSignals), CaseName);
+
 class RenderFailure : public TToolFailureFixture {};
 
 TEST_P(RenderFailure, ExplainsAndLeavesNoOutput) {
   WriteAudio(Path("in.wav"), SineFile(2), SF_FORMAT_WAV | SF_FORMAT_FLOAT);
   WriteAudio(Path("three.wav"), TAudio{3, kRate, std::vector<float>(300)}, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
   std::ofstream(Path("text.wav")) << "not audio";
+  std::filesystem::create_directory(Path("folder"));
+  std::filesystem::create_hard_link(Path("in.wav"), Path("linked.wav"));
   ExpectRefusal({"render"});
-  EXPECT_EQ(FilesIn(Directory()), (std::set<std::string>{"in.wav", "three.wav", "text.wav"}));
+  EXPECT_EQ(FilesIn(Directory()), (std::set<std::string>{"in.wav", "three.wav", "text.wav", "folder", "linked.wav"}));
+  EXPECT_TRUE(FilesIn(Path("folder")).empty());
+  EXPECT_EQ(ReadAudio(Path("in.wav")).Samples, SineFile(2).Samples);
 }
 
 const TToolFailure kFailures[] = {
@@ -129,10 +210,16 @@ const TToolFailure kFailures[] = {
     {"ValueNotANumber", {kStereoPlugin, "@in.wav", "@out.wav", "--set", "0=half"}, 2, "from 0 to 1"},
     {"BadBlock", {kStereoPlugin, "@in.wav", "@out.wav", "--block", "0"}, 2, "--block"},
     {"UnknownFormat", {kStereoPlugin, "@in.wav", "@out.wav", "--format", "mp9"}, 2, "unknown format 'mp9'"},
-    {"ImpossibleEncoding", {kStereoPlugin, "@in.wav", "@out.wav", "--format", "flac", "--encoding", "float"}, 2, "cannot write that format"},
+    {"ImpossibleEncoding", {kStereoPlugin, "@in.wav", "@out.flac", "--format", "flac", "--encoding", "float"}, 2, "cannot write that format"},
     {"ChannelsThatDoNotFit", {kStereoPlugin, "@three.wav", "@out.wav"}, 2, "3 channels"},
     {"UnknownOption", {kStereoPlugin, "@in.wav", "@out.wav", "--fast"}, 2, "unknown option --fast"},
     {"MissingFile", {kStereoPlugin, "@in.wav"}, 2, "expected PLUGIN.so IN OUT"},
+    // The input is read while the output is written: never the same file.
+    {"OntoItsInput", {kStereoPlugin, "@in.wav", "@in.wav"}, 2, "is the input file"},
+    {"OntoItsInputByAnotherPath", {kStereoPlugin, "@in.wav", "@folder/../in.wav"}, 2, "is the input file"},
+    {"OntoAHardLinkOfItsInput", {kStereoPlugin, "@in.wav", "@linked.wav"}, 2, "is the input file"},
+    {"IntoAFolder", {kStereoPlugin, "@in.wav", "@folder"}, 2, "is a folder"},
+    {"ExtensionAgainstFormat", {kStereoPlugin, "@in.wav", "@out.flac", "--format", "wav"}, 2, "names FLAC"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, RenderFailure, testing::ValuesIn(kFailures), CaseName);
@@ -154,6 +241,13 @@ TEST_F(Render, APendingFileOnlyReplacesTheTargetWhenCommitted) {
   }
   EXPECT_EQ(FilesIn(Directory()), (std::set<std::string>{"out.wav"}));
   EXPECT_EQ(FileText(Path("out.wav")), "newer");
+}
+
+TEST_F(Render, APendingFileWritesADeviceInPlace) {
+  PendingFile Device("/dev/null");
+  ASSERT_EQ(Device.TemporaryPath(), "/dev/null");  // never rename a file over it
+  Device.Commit();
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
 }
 
 }  // namespace

@@ -86,6 +86,17 @@ TEST_F(Response, DrawsAPlotThatDecodes) {
   EXPECT_GT(Colours.size(), 20u);
 }
 
+// Without a file to write, the table is the output.
+TEST_F(Response, WithoutFilesPrintsTheTable) {
+  const TProcessResult Result = Tool({"response", kMonoPlugin, "--set-text", "Phase=90"});
+  ASSERT_EQ(Result.ExitCode, 0) << Result.Output;
+  EXPECT_NE(Result.Output.find("set Phase = 90\xC2\xB0 (normalised 0.25)\n"), std::string::npos) << Result.Output;
+  const auto Table = Result.Output.find("frequency_hz,magnitude_db,phase_degrees,group_delay_samples\n10.0000,");
+  EXPECT_NE(Table, std::string::npos) << Result.Output.substr(0, 400);
+  EXPECT_EQ(Result.Output.find("Reported delay"), std::string::npos);
+  EXPECT_TRUE(FilesIn(Directory()).empty());
+}
+
 class ResponseFailure : public TToolFailureFixture {};
 
 TEST_P(ResponseFailure, ExplainsAndLeavesNoOutput) {
@@ -94,8 +105,7 @@ TEST_P(ResponseFailure, ExplainsAndLeavesNoOutput) {
 }
 
 const TToolFailure kFailures[] = {
-    {"NothingToWrite", {}, 2, "give --csv or --png"},
-    {"RateTooLow", {"--rate", "100", "--csv", "@r.csv"}, 2, "--rate"},
+    {"RateTooLow", {"--rate", "100", "--csv", "@r.csv"}, 2, "--rate needs a number from 8000 to 768000 Hz, got '100'"},
     {"RateNotANumber", {"--rate", "fast", "--csv", "@r.csv"}, 2, "--rate"},
     {"UnknownParameter", {"--set", "Colour=1", "--csv", "@r.csv"}, 2, "no parameter named 'Colour'"},
     {"UnwritableTable", {"--csv", "@no/such/folder/r.csv"}, 1, "cannot write"},

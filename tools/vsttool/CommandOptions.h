@@ -1,16 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Reading a command's options: numbers typed whole, and the walk over options
-// and the positional arguments between them.
+// Reading a command line against its command's options: the parameter
+// settings every command takes, the command's own options with their
+// values, and the positional arguments between them.
 #pragma once
 
 #include <charconv>
+#include <map>
 #include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <type_traits>
 #include <vector>
+
+#include "tools/vsttool/Command.h"
+#include "tools/vsttool/ParameterOptions.h"
 
 // The number the whole text spells out, or none.
 template <typename Number>
@@ -21,33 +25,41 @@ std::optional<Number> ParseWholeNumber(std::string_view Text) {
   return Value;
 }
 
-// The value of an option, from Lowest to Highest; raises std::invalid_argument otherwise.
-template <typename Number>
-Number ParseNumberOption(const std::string& Option, const std::string& Text, Number Lowest, Number Highest) {
-  const std::optional<Number> Value = ParseWholeNumber<Number>(Text);
-  if (!Value || !(*Value >= Lowest && *Value <= Highest))
-    throw std::invalid_argument(Option + (std::is_integral_v<Number> ? " needs a whole number from " : " needs a number from ") +
-                                std::to_string(Lowest) + " to " + std::to_string(Highest) + ", got '" + Text + "'");
-  return *Value;
-}
+// A number as people write it: 8000, 0.5, 1048576.
+std::string NumberText(double Value);
 
-// Hands each option ("--NAME") to Handle(option, value), which answers
-// whether it knows the option and calls value() for the option's value;
-// answers the other arguments in order. Raises std::invalid_argument for an
-// unknown option or a missing value.
-template <typename Handler>
-std::vector<std::string> TakeOptions(std::span<const std::string> Arguments, Handler&& Handle) {
+class CommandLine {
+ public:
   std::vector<std::string> Positional;
-  for (std::size_t Index = 0; Index < Arguments.size(); ++Index) {
-    const std::string& Argument = Arguments[Index];
-    const auto Value = [&]() -> const std::string& {
-      if (++Index == Arguments.size()) throw std::invalid_argument(Argument + " needs a value");
-      return Arguments[Index];
-    };
-    if (!Argument.starts_with("--"))
-      Positional.push_back(Argument);
-    else if (!Handle(Argument, Value))
-      throw std::invalid_argument("unknown option " + Argument);
+  std::vector<ParameterSetting> Settings;
+
+  bool Has(std::string_view Option) const { return FValues.contains(Option); }
+  // The option's value, or Default when it was not given.
+  std::string Text(std::string_view Option, const std::string& Default = {}) const;
+  // The option's value from Lowest to Highest (in Unit), or Default when it
+  // was not given; raises std::invalid_argument for anything else.
+  template <typename Number>
+  Number Value(std::string_view Option, Number Lowest, Number Highest, Number Default, std::string_view Unit = {}) const {
+    const auto Found = FValues.find(Option);
+    if (Found == FValues.end()) return Default;
+    const std::optional<Number> Value = ParseWholeNumber<Number>(Found->second);
+    if (Value && *Value >= Lowest && *Value <= Highest) return *Value;
+    throw std::invalid_argument(std::string(Option) + " needs a number from " + NumberText(Lowest) + " to " +
+                                NumberText(Highest) + (Unit.empty() ? "" : " ") + std::string(Unit) + ", got '" +
+                                Found->second + "'");
   }
-  return Positional;
-}
+
+ private:
+  friend CommandLine ReadCommandLine(const ToolCommand& Command, std::span<const std::string> Arguments);
+  std::map<std::string, std::string, std::less<>> FValues;
+};
+
+// Reads the arguments after the command's name. Raises std::invalid_argument
+// for an option the command does not take, a missing value, a malformed
+// setting or a wrong number of positional arguments.
+CommandLine ReadCommandLine(const ToolCommand& Command, std::span<const std::string> Arguments);
+
+// Whether the arguments ask for the command's help.
+bool AsksForHelp(std::span<const std::string> Arguments);
+// The command's usage, options and example.
+void PrintCommandHelp(const ToolCommand& Command, std::ostream& Out);

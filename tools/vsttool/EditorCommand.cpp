@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "tools/vsttool/Command.h"
+#include "tools/vsttool/CommandOptions.h"
 #include "tools/vsttool/ParameterOptions.h"
 #include "gui/Qor_GuiPixelMap.h"
 #include "platform/Qor_HostWindow.h"
@@ -16,36 +17,13 @@ namespace {
 
 using namespace QorHost;
 
-constexpr const char* kUsage = "PLUGIN.so [--set NAME=VALUE] [--set-text NAME=TEXT]... [--screenshot FILE.png]";
+constexpr ToolOption kEditorOptions[] = {
+    {"--screenshot", "FILE.png", "write the window's picture to FILE.png once the editor shows, and end"},
+};
 // Hosts idle their editors some 30 times a second.
 constexpr auto kIdleInterval = std::chrono::milliseconds(33);
 // Idle calls before a screenshot, so that the editor has shown itself.
 constexpr int kSettlingIdles = 3;
-
-struct TEditorOptions {
-  std::string PluginPath;
-  std::string ScreenshotPath;
-  std::vector<ParameterSetting> Settings;
-};
-
-TEditorOptions ReadOptions(std::span<const std::string> Arguments) {
-  TEditorOptions options;
-  std::vector<std::string> rest;
-  options.Settings = TakeParameterSettings(Arguments, rest);
-  std::vector<std::string> paths;
-  for (std::size_t index = 0; index < rest.size(); ++index) {
-    if (rest[index] != "--screenshot") {
-      paths.push_back(rest[index]);
-    } else if (index + 1 < rest.size()) {
-      options.ScreenshotPath = rest[++index];
-    } else {
-      throw std::invalid_argument("--screenshot needs a file name");
-    }
-  }
-  if (paths.size() != 1) throw std::invalid_argument(std::string("usage: vsttool editor ") + kUsage);
-  options.PluginPath = paths.front();
-  return options;
-}
 
 // The size the editor asks for; the answer does not matter, the rectangle does.
 std::pair<int32_t, int32_t> EditorSize(PluginInstance& Plugin) {
@@ -62,15 +40,16 @@ void WritePicture(const THostWindowImage& Image, const std::string& Path) {
   map.SaveToFile(Path);
 }
 
-int RunEditor(std::span<const std::string> Arguments, std::ostream& Out, std::ostream& Err) {
-  const TEditorOptions options = ReadOptions(Arguments);
-  const PluginLibrary library(options.PluginPath);
+int RunEditor(const CommandLine& Line, std::ostream& Out, std::ostream& Err) {
+  const std::string& pluginPath = Line.Positional[0];
+  const std::string screenshotPath = Line.Text("--screenshot");
+  const PluginLibrary library(pluginPath);
   RecordingHost host;
   PluginInstance plugin(library, host);
   plugin.Open();
-  ApplyParameterSettings(plugin, options.Settings);
+  ApplyParameterSettings(plugin, Line.Settings, &Out);
   if (!(plugin.Effect()->flags & effFlagsHasEditor)) {
-    Err << "vsttool editor: " << options.PluginPath << " has no editor\n";
+    Err << "vsttool editor: " << pluginPath << " has no editor\n";
     return kExitFailure;
   }
   const auto [width, height] = EditorSize(plugin);
@@ -85,9 +64,9 @@ int RunEditor(std::span<const std::string> Arguments, std::ostream& Out, std::os
   int idles = 0;
   while (window.ProcessEvents()) {
     plugin.Dispatch(effEditIdle);
-    if (!options.ScreenshotPath.empty() && ++idles == kSettlingIdles) {
-      WritePicture(window.Capture(), options.ScreenshotPath);
-      Out << "wrote " << options.ScreenshotPath << " (" << openWidth << " x " << openHeight << ")\n";
+    if (!screenshotPath.empty() && ++idles == kSettlingIdles) {
+      WritePicture(window.Capture(), screenshotPath);
+      Out << "wrote " << screenshotPath << " (" << openWidth << " x " << openHeight << ")\n";
       break;
     }
     std::this_thread::sleep_for(kIdleInterval);
@@ -96,6 +75,9 @@ int RunEditor(std::span<const std::string> Arguments, std::ostream& Out, std::os
   return kExitSuccess;
 }
 
-const ToolCommandRegistrar kEditor({"editor", kUsage, "open the plug-in's editor in a window of its own", &RunEditor});
+const ToolCommandRegistrar kEditor({"editor", "PLUGIN.so", "open the plug-in's editor in a window of its own",
+                                    kEditorOptions,
+                                    "vsttool editor SorvantaPhaseStereo.so --set Phase=0.25 --screenshot editor.png",
+                                    &RunEditor});
 
 }  // namespace

@@ -14,14 +14,15 @@ constexpr intptr_t kNoTail = 1;
 }  // namespace
 
 HostedPlugin::HostedPlugin(const std::string& Path, int Instances, float SampleRate, int32_t BlockSize,
-                           std::span<const ParameterSetting> Settings)
+                           std::span<const ParameterSetting> Settings, std::ostream* Report)
     : FLibrary(Path) {
   for (int Index = 0; Index < Instances; ++Index) {
     auto& Plugin = *FInstances.emplace_back(std::make_unique<PluginInstance>(FLibrary, FHost));
     Plugin.Open();
     Plugin.SetSampleRate(SampleRate);
     Plugin.SetBlockSize(BlockSize);
-    ApplyParameterSettings(Plugin, Settings);
+    // Every instance takes the same settings; what they show is said once.
+    ApplyParameterSettings(Plugin, Settings, Index == 0 ? Report : nullptr);
     Plugin.MainsChanged(true);
     Plugin.Dispatch(effStartProcess);
   }

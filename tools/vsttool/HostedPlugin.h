@@ -4,6 +4,7 @@
 // blocks through whichever process entry the plug-in offers.
 #pragma once
 
+#include <iosfwd>
 #include <memory>
 #include <span>
 #include <string>
@@ -15,8 +16,9 @@
 class HostedPlugin {
  public:
   // Raises QorHost::PluginError, or std::invalid_argument for a bad setting.
+  // Report, when given, learns what each setting left its parameter showing.
   HostedPlugin(const std::string& Path, int Instances, float SampleRate, int32_t BlockSize,
-               std::span<const ParameterSetting> Settings);
+               std::span<const ParameterSetting> Settings, std::ostream* Report);
   // Stops, suspends and closes every instance.
   ~HostedPlugin();
   HostedPlugin(const HostedPlugin&) = delete;

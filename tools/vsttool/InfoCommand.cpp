@@ -7,6 +7,8 @@
 #include <string>
 
 #include "tools/vsttool/Command.h"
+#include "tools/vsttool/CommandOptions.h"
+#include "tools/vsttool/ParameterOptions.h"
 #include "host/Qor_PluginInstance.h"
 
 namespace {
@@ -67,16 +69,13 @@ std::string CategoryText(intptr_t category) {
   return std::to_string(category) + (known ? std::string(" (") + kCategoryNames[category] + ")" : "");
 }
 
-int RunInfo(std::span<const std::string> arguments, std::ostream& out, std::ostream& err) {
-  if (arguments.size() != 1) {
-    err << "usage: vsttool info PLUGIN.so\n";
-    return kExitUsage;
-  }
-  const PluginLibrary library(arguments[0]);
+int RunInfo(const CommandLine& line, std::ostream& out, std::ostream&) {
+  const PluginLibrary library(line.Positional[0]);
   RecordingHost host;
   PluginInstance plugin(library, host);
   AEffect& effect = *plugin.Effect();
   plugin.Open();
+  ApplyParameterSettings(plugin, line.Settings, &out);
   out << "Plug-in:        " << library.Path() << "\n"
       << "Entry point:    " << library.EntryName() << "\n"
       << "Effect name:    " << plugin.EffectName() << "\n"
@@ -103,6 +102,7 @@ int RunInfo(std::span<const std::string> arguments, std::ostream& out, std::ostr
   return kExitSuccess;
 }
 
-const ToolCommandRegistrar kInfo({"info", "PLUGIN.so", "print what a VST 2.4 plug-in declares", &RunInfo});
+const ToolCommandRegistrar kInfo({"info", "PLUGIN.so", "print what a VST 2.4 plug-in declares", {},
+                                  "vsttool info /usr/lib/vst/SorvantaPhaseStereo.so", &RunInfo});
 
 }  // namespace

@@ -1,30 +1,41 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Parameter settings on a command line, shared by the commands that load a
+// Parameter settings on a command line, taken by every command that loads a
 // plug-in: "--set NAME=VALUE" with a normalised value between 0 and 1, and
-// "--set-text NAME=TEXT" with text the plug-in parses as a host's typed value.
-// NAME is a parameter's index or its name.
+// "--set-text NAME=TEXT" with text typed as a host's user would. NAME is a
+// parameter's index or its name.
 #pragma once
 
+#include <iosfwd>
 #include <span>
 #include <string>
-#include <vector>
+#include <string_view>
 
+#include "tools/vsttool/Command.h"
 #include "host/Qor_PluginInstance.h"
 
 struct ParameterSetting {
   std::string Parameter;
   std::string Value;
-  // Typed text for effString2Parameter rather than a normalised value.
+  // Typed text rather than a normalised value.
   bool Typed = false;
 };
 
-inline constexpr const char* kParameterOptionsUsage = "[--set NAME=VALUE] [--set-text NAME=TEXT]...";
+inline constexpr ToolOption kParameterOptions[] = {
+    {"--set", "NAME=VALUE", "set a parameter (its name or index) to a normalised value from 0 to 1"},
+    {"--set-text", "NAME=TEXT", "type TEXT into a parameter as a host's user would; repeat either option as needed"},
+};
 
-// Takes the parameter options out of the arguments and leaves the others in
-// Remaining, in order; raises std::invalid_argument for a malformed option.
-std::vector<ParameterSetting> TakeParameterSettings(std::span<const std::string> Arguments,
-                                                    std::vector<std::string>& Remaining);
+bool IsParameterOption(std::string_view Option);
+// The setting an option's value spells; raises std::invalid_argument unless it is NAME=VALUE.
+ParameterSetting ParseParameterSetting(std::string_view Option, const std::string& Assignment);
 
-// Applies the settings in order; raises std::invalid_argument for an unknown
-// parameter, a value outside 0..1 or text the plug-in does not accept.
-void ApplyParameterSettings(QorHost::PluginInstance& Plugin, std::span<const ParameterSetting> Settings);
+// Applies the settings in order and writes what each parameter then shows to
+// Report, when given. Typed text goes to the plug-in's own parser; a parameter
+// without one takes the text of one of the values it shows (as hosts treat
+// menus). Raises std::invalid_argument for an unknown parameter, a value
+// outside 0..1 or text the parameter does not take.
+void ApplyParameterSettings(QorHost::PluginInstance& Plugin, std::span<const ParameterSetting> Settings,
+                            std::ostream* Report);
+
+// What a parameter shows: "Phase = 90° (normalised 0.25)".
+std::string ParameterState(QorHost::PluginInstance& Plugin, int32_t Index);

@@ -2,6 +2,7 @@
 #include "tools/vsttool/PendingFile.h"
 
 #include <random>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -18,9 +19,23 @@ std::filesystem::path TemporaryName(const std::filesystem::path& Target) {
   return std::filesystem::path(Target).replace_filename(Name);
 }
 
+// Devices and pipes are written in place: renaming a file over them would
+// replace /dev/null for every program on the machine.
+bool WrittenInPlace(const std::filesystem::path& Target) {
+  std::error_code Missing;
+  const auto Status = std::filesystem::status(Target, Missing);
+  return std::filesystem::exists(Status) && !std::filesystem::is_regular_file(Status);
+}
+
 }  // namespace
 
-PendingFile::PendingFile(std::filesystem::path Target) : FTarget(std::move(Target)), FTemporary(TemporaryName(FTarget)) {}
+PendingFile::PendingFile(std::filesystem::path Target)
+    : FTarget(std::move(Target)), FTemporary(WrittenInPlace(FTarget) ? FTarget : TemporaryName(FTarget)),
+      FCommitted(FTemporary == FTarget) {
+  std::error_code Missing;
+  if (std::filesystem::is_directory(FTarget, Missing))
+    throw std::invalid_argument(FTarget.string() + " is a folder: name a file to write");
+}
 
 PendingFile::~PendingFile() {
   if (FCommitted) return;
@@ -29,6 +44,7 @@ PendingFile::~PendingFile() {
 }
 
 void PendingFile::Commit() {
+  if (FCommitted) return;
   std::filesystem::rename(FTemporary, FTarget);
   FCommitted = true;
 }

@@ -13,12 +13,15 @@
 // the output is as long as the input (plus the tail the plug-in reports).
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
 #include <ostream>
 #include <stdexcept>
 
 #include "tools/vsttool/Command.h"
 #include "tools/vsttool/CommandOptions.h"
 #include "tools/vsttool/HostedPlugin.h"
+#include "tools/vsttool/Interruption.h"
 #include "tools/vsttool/ParameterOptions.h"
 #include "tools/vsttool/PendingFile.h"
 #include "tools/vsttool/Progress.h"
@@ -31,6 +34,13 @@ using QorHost::AudioBuffer;
 constexpr int32_t kDefaultBlock = 512;
 constexpr int32_t kLargestBlock = 1 << 20;
 
+constexpr ToolOption kRenderOptions[] = {
+    {"--block", "N", "hand the plug-in blocks of N samples, 1 to 1048576 (default 512)"},
+    {"--no-delay-compensation", nullptr, "keep the plug-in's reported delay in the output"},
+    {"--format", "NAME", "wav, aiff, flac, ogg, caf, w64, au or rf64 (default: OUT's extension, else IN's format)"},
+    {"--encoding", "NAME", "pcm16, pcm24, pcm32, float, double or vorbis (default: IN's, where the format takes it)"},
+};
+
 struct RenderOptions {
   std::string Plugin, Input, Output;
   std::vector<ParameterSetting> Settings;
@@ -38,6 +48,11 @@ struct RenderOptions {
   bool CompensateDelay = true;
   std::string Format, Encoding;
 };
+
+// "1 channel", "2 channels".
+std::string Counted(int Count, const std::string& Thing) {
+  return std::to_string(Count) + " " + Thing + (Count == 1 ? "" : "s");
+}
 
 // Which file channel feeds which plug-in input, and where the outputs go.
 struct ChannelRouting {
@@ -49,37 +64,48 @@ struct ChannelRouting {
     if (Outputs < 1) throw std::invalid_argument("the plug-in has no outputs");
     DualMono = Inputs == 1 && FileChannels > 1;
     if (!DualMono && FileChannels != 1 && FileChannels != Inputs)
-      throw std::invalid_argument("the file has " + std::to_string(FileChannels) + " channels and the plug-in " +
-                                  std::to_string(Inputs) + " inputs: give it a file with " +
-                                  std::to_string(Inputs) + " channels or one channel");
+      throw std::invalid_argument("the file has " + Counted(FileChannels, "channel") + " and the plug-in " +
+                                  Counted(Inputs, "input") + ": give it a file with " + Counted(Inputs, "channel") +
+                                  " or one channel");
     Instances = DualMono ? FileChannels : 1;
     OutputChannels = DualMono ? FileChannels : Outputs;
   }
   int Source(int Instance, int Input) const { return DualMono ? Instance : Input; }
 };
 
-RenderOptions ParseOptions(std::span<const std::string> Arguments) {
+RenderOptions ReadOptions(const CommandLine& Line) {
   RenderOptions Options;
-  std::vector<std::string> Rest;
-  Options.Settings = TakeParameterSettings(Arguments, Rest);
-  const std::vector<std::string> Files = TakeOptions(Rest, [&](const std::string& Option, const auto& Value) {
-    if (Option == "--block")
-      Options.Block = ParseNumberOption(Option, Value(), 1, kLargestBlock);
-    else if (Option == "--no-delay-compensation")
-      Options.CompensateDelay = false;
-    else if (Option == "--format")
-      Options.Format = Value();
-    else if (Option == "--encoding")
-      Options.Encoding = Value();
-    else
-      return false;
-    return true;
-  });
-  if (Files.size() != 3) throw std::invalid_argument("expected PLUGIN.so IN OUT");
-  Options.Plugin = Files[0];
-  Options.Input = Files[1];
-  Options.Output = Files[2];
+  Options.Plugin = Line.Positional[0];
+  Options.Input = Line.Positional[1];
+  Options.Output = Line.Positional[2];
+  Options.Settings = Line.Settings;
+  Options.Block = Line.Value("--block", 1, kLargestBlock, kDefaultBlock);
+  Options.CompensateDelay = !Line.Has("--no-delay-compensation");
+  Options.Format = Line.Text("--format");
+  Options.Encoding = Line.Text("--encoding");
   return Options;
+}
+
+// Rendering onto the input would read what it has just overwritten: the
+// files' identity counts, not their names (dir/../dir/b.wav, hard links).
+void RefuseTheInputAsOutput(const RenderOptions& Options) {
+  std::error_code Missing;
+  if (std::filesystem::equivalent(Options.Input, Options.Output, Missing))
+    throw std::invalid_argument(Options.Output + " is the input file " + Options.Input +
+                                ": rendering onto it would destroy it; name another output");
+}
+
+// A file cut short is rendered as far as it goes, with a word on what is missing.
+void WarnWhenCutShort(const SoundFile& Input, const std::string& Path, std::ostream& Err) {
+  const std::optional<int64_t> Promised = Input.PromisedFrames();
+  if (!Promised) return;
+  char Line[256];
+  std::snprintf(Line, sizeof(Line),
+                "vsttool render: warning: %s is cut short: its header promises %lld frames (%.2f s), the file holds "
+                "%lld (%.2f s); rendering what is there\n",
+                Path.c_str(), static_cast<long long>(*Promised), static_cast<double>(*Promised) / Input.SampleRate(),
+                static_cast<long long>(Input.Frames()), static_cast<double>(Input.Frames()) / Input.SampleRate());
+  Err << Line;
 }
 
 // The render proper: reads, processes and writes block by block.
@@ -101,6 +127,7 @@ class Renderer {
     int64_t Skipped = 0, Written = 0, BeyondFullScale = 0;
     std::vector<float> Interleaved, Result;
     while (Written < Wanted) {
+      ThrowIfInterrupted();
       const int64_t Read = FInput.Read(Interleaved, FOptions.Block);
       // Past the end of the file: silence flushes the delayed end out.
       std::fill(Interleaved.begin() + Read * FInput.Channels(), Interleaved.end(), 0.0f);
@@ -150,20 +177,22 @@ class Renderer {
   std::vector<AudioBuffer<float>> FIn, FOut;
 };
 
-int RunRender(std::span<const std::string> Arguments, std::ostream& Out, std::ostream& Err) {
-  const RenderOptions Options = ParseOptions(Arguments);
+int RunRender(const CommandLine& Line, std::ostream& Out, std::ostream& Err) {
+  const RenderOptions Options = ReadOptions(Line);
+  RefuseTheInputAsOutput(Options);
   SoundFile Input = SoundFile::OpenRead(Options.Input);
+  WarnWhenCutShort(Input, Options.Input, Err);
   const auto SampleRate = static_cast<float>(Input.SampleRate());
+  PendingFile Pending(Options.Output);
+  const int Major = OutputMajorFormat(Options.Output, Input.Format(), Options.Format, Err);
   // How many instances depends on the plug-in's inputs: ask one first.
   const ChannelRouting Routing = [&] {
-    const HostedPlugin Probe(Options.Plugin, 1, SampleRate, Options.Block, {});
+    const HostedPlugin Probe(Options.Plugin, 1, SampleRate, Options.Block, {}, nullptr);
     return ChannelRouting(Input.Channels(), Probe.Inputs(), Probe.Outputs());
   }();
-  HostedPlugin Plugin(Options.Plugin, Routing.Instances, SampleRate, Options.Block, Options.Settings);
-  const int Format =
-      OutputFormat(Input.Format(), Routing.OutputChannels, Input.SampleRate(), Options.Format, Options.Encoding);
+  HostedPlugin Plugin(Options.Plugin, Routing.Instances, SampleRate, Options.Block, Options.Settings, &Out);
+  const int Format = OutputFormat(Input.Format(), Major, Routing.OutputChannels, Input.SampleRate(), Options.Encoding);
 
-  PendingFile Pending(Options.Output);
   SoundFile Output = SoundFile::OpenWrite(Pending.TemporaryPath().string(), Options.Output, Format,
                                           Routing.OutputChannels, Input.SampleRate());
   const int64_t BeyondFullScale = Renderer(Options, Input, Plugin, Routing).Run(Output, Err);
@@ -173,18 +202,17 @@ int RunRender(std::span<const std::string> Arguments, std::ostream& Out, std::os
     Err << "vsttool render: warning: " << BeyondFullScale
         << " samples beyond full scale were clipped; --encoding float keeps them\n";
   Out << "Rendered " << Options.Input << " through " << Plugin.Name() << " into " << Options.Output << " ("
-      << Routing.OutputChannels << " channels, " << Input.SampleRate() << " Hz, "
+      << Counted(Routing.OutputChannels, "channel") << ", " << Input.SampleRate() << " Hz, "
       << (Options.CompensateDelay ? "delay of " + std::to_string(Plugin.Delay()) + " samples compensated"
                                   : "delay not compensated")
       << ")\n";
   return kExitSuccess;
 }
 
-const ToolCommandRegistrar kRender(
-    {"render",
-     "PLUGIN.so IN OUT [--set NAME=VALUE] [--set-text NAME=TEXT]... [--block N] [--no-delay-compensation] "
-     "[--format NAME] [--encoding NAME]",
-     "run an audio file through a plug-in, its reported delay compensated",
-     &RunRender});
+const ToolCommandRegistrar kRender({"render", "PLUGIN.so IN OUT",
+                                    "run an audio file through a plug-in, its reported delay compensated",
+                                    kRenderOptions,
+                                    "vsttool render SorvantaPhaseStereo.so in.wav out.flac --set-text Phase=90",
+                                    &RunRender});
 
 }  // namespace

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// vsttool response PLUGIN.so [options] --csv FILE --png FILE: measures a
-// plug-in's impulse response and writes its magnitude, phase and group delay
-// against frequency as a table and as a plot. A unit impulse goes into every
-// input; the first output is measured. Phase and group delay have the
-// plug-in's reported delay removed.
+// vsttool response PLUGIN.so [--csv FILE] [--png FILE]: measures a plug-in's
+// impulse response and writes its magnitude, phase and group delay against
+// frequency as a table and as a plot; without either file the table goes to
+// standard output. A unit impulse goes into every input; the first output is
+// measured. Phase and group delay have the plug-in's reported delay removed.
 #include <cstdio>
 #include <fstream>
 #include <ostream>
@@ -29,6 +29,13 @@ constexpr int kPointsPerOctave = 48;
 constexpr double kSummaryFrequencies[] = {20, 50, 100, 200, 500, 1000, 2000, 5000, 10000, 20000};
 constexpr double kDelayFrequency = 1000.0;
 
+constexpr ToolOption kResponseOptions[] = {
+    {"--rate", "HZ", "the sample rate to measure at, 8000 to 768000 Hz (default 44100)"},
+    {"--length", "SAMPLES", "how much of the impulse response to take, 512 to 16777216 (default 65536)"},
+    {"--csv", "FILE", "write the table of frequency, magnitude, phase and group delay"},
+    {"--png", "FILE", "draw the three curves into a plot"},
+};
+
 struct ResponseOptions {
   std::string Plugin;
   std::vector<ParameterSetting> Settings;
@@ -37,26 +44,14 @@ struct ResponseOptions {
   std::string Csv, Png;
 };
 
-ResponseOptions ParseOptions(std::span<const std::string> Arguments) {
+ResponseOptions ReadOptions(const CommandLine& Line) {
   ResponseOptions Options;
-  std::vector<std::string> Rest;
-  Options.Settings = TakeParameterSettings(Arguments, Rest);
-  const std::vector<std::string> Plugins = TakeOptions(Rest, [&](const std::string& Option, const auto& Value) {
-    if (Option == "--rate")
-      Options.Rate = ParseNumberOption(Option, Value(), kLowestRate, kHighestRate);
-    else if (Option == "--length")
-      Options.Length = ParseNumberOption(Option, Value(), kBlock, kLongestLength);
-    else if (Option == "--csv")
-      Options.Csv = Value();
-    else if (Option == "--png")
-      Options.Png = Value();
-    else
-      return false;
-    return true;
-  });
-  if (Plugins.size() != 1) throw std::invalid_argument("expected one PLUGIN.so");
-  if (Options.Csv.empty() && Options.Png.empty()) throw std::invalid_argument("nothing to write: give --csv or --png");
-  Options.Plugin = Plugins[0];
+  Options.Plugin = Line.Positional[0];
+  Options.Settings = Line.Settings;
+  Options.Rate = Line.Value("--rate", kLowestRate, kHighestRate, kDefaultRate, "Hz");
+  Options.Length = Line.Value("--length", kBlock, kLongestLength, kDefaultLength, "samples");
+  Options.Csv = Line.Text("--csv");
+  Options.Png = Line.Text("--png");
   return Options;
 }
 
@@ -103,14 +98,21 @@ void PrintSummary(std::ostream& Out, const ImpulseResponse& Response) {
   }
 }
 
-int RunResponse(std::span<const std::string> Arguments, std::ostream& Out, std::ostream&) {
-  const ResponseOptions Options = ParseOptions(Arguments);
-  HostedPlugin Plugin(Options.Plugin, 1, static_cast<float>(Options.Rate), kBlock, Options.Settings);
+int RunResponse(const CommandLine& Line, std::ostream& Out, std::ostream& Err) {
+  const ResponseOptions Options = ReadOptions(Line);
+  // Without files the table is the output; what the settings did goes aside.
+  const bool TableToOutput = Options.Csv.empty() && Options.Png.empty();
+  HostedPlugin Plugin(Options.Plugin, 1, static_cast<float>(Options.Rate), kBlock, Options.Settings,
+                      TableToOutput ? &Err : &Out);
   const ImpulseResponse Response = MeasureImpulseResponse(Plugin, Options.Rate, Options.Length, kBlock);
   std::vector<ResponsePoint> Points;
   for (const double Frequency : LogFrequencies(kLowestFrequency, Options.Rate, kPointsPerOctave))
     Points.push_back(EvaluateResponse(Response, Frequency));
 
+  if (TableToOutput) {
+    WriteCsv(Out, Points);
+    return kExitSuccess;
+  }
   if (!Options.Csv.empty()) WriteFile(Options.Csv, [&](std::ostream& Stream) { WriteCsv(Stream, Points); });
   if (!Options.Png.empty()) {
     char Subtitle[96];
@@ -123,9 +125,8 @@ int RunResponse(std::span<const std::string> Arguments, std::ostream& Out, std::
 }
 
 const ToolCommandRegistrar kResponse(
-    {"response",
-     "PLUGIN.so [--set NAME=VALUE] [--set-text NAME=TEXT]... [--rate HZ] [--length SAMPLES] [--csv FILE] [--png FILE]",
-     "measure magnitude, phase and group delay against frequency into a table and a plot",
+    {"response", "PLUGIN.so", "measure magnitude, phase and group delay against frequency into a table and a plot",
+     kResponseOptions, "vsttool response SorvantaPhaseStereo.so --set-text Phase=90 --rate 48000 --png response.png",
      &RunResponse});
 
 }  // namespace

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/vsttool/ResponseMeasurement.h"
 
+#include "tools/vsttool/Interruption.h"
+
 #include <algorithm>
 #include <cmath>
 #include <complex>
@@ -28,6 +30,7 @@ ImpulseResponse MeasureImpulseResponse(HostedPlugin& Plugin, double SampleRate, 
   ImpulseResponse Response{{}, SampleRate, Delay};
   Response.Samples.reserve(static_cast<std::size_t>(Total));
   for (int64_t Start = 0; Start < Total; Start += Block) {
+    ThrowIfInterrupted();
     for (std::size_t Channel = 0; Channel < In.Channels(); ++Channel) {
       std::fill_n(In.Channel(Channel), Block, 0.0f);
       if (Start == 0) In.Channel(Channel)[0] = 1.0f;

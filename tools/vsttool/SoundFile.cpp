@@ -2,6 +2,13 @@
 #include "tools/vsttool/SoundFile.h"
 
 #include <array>
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <span>
+#include <sstream>
 #include <utility>
 
 namespace {
@@ -40,6 +47,54 @@ int DefaultEncoding(int Major) {
   }
 }
 
+// Extensions people use that libsndfile's own list names differently.
+constexpr std::array kExtensionAliases = {
+    FormatName{"aif", SF_FORMAT_AIFF}, FormatName{"ogg", SF_FORMAT_OGG},
+};
+
+std::string Lowered(std::string Text) {
+  for (char& Character : Text) Character = static_cast<char>(std::tolower(static_cast<unsigned char>(Character)));
+  return Text;
+}
+
+std::optional<int> FormatOfExtension(const std::string& Path) {
+  const std::string Extension = Lowered(std::filesystem::path(Path).extension().string());
+  if (Extension.size() < 2) return std::nullopt;
+  const std::string Name = Extension.substr(1);
+  using Names = std::span<const FormatName>;
+  for (const Names Table : {Names(kMajorFormats), Names(kExtensionAliases)})
+    for (const FormatName& Entry : Table)
+      if (Name == Entry.Name) return Entry.Format;
+  int Count = 0;
+  sf_command(nullptr, SFC_GET_FORMAT_MAJOR_COUNT, &Count, sizeof(Count));
+  for (int Index = 0; Index < Count; ++Index) {
+    SF_FORMAT_INFO Info{};
+    Info.format = Index;
+    sf_command(nullptr, SFC_GET_FORMAT_MAJOR, &Info, sizeof(Info));
+    if (Info.extension && Name == Info.extension) return Info.format;
+  }
+  return std::nullopt;
+}
+
+std::string MajorFormatName(int Major) {
+  SF_FORMAT_INFO Info{};
+  Info.format = Major;
+  if (sf_command(nullptr, SFC_GET_FORMAT_INFO, &Info, sizeof(Info)) != 0 || !Info.name) return "unknown";
+  return Info.name;
+}
+
+// Bytes a frame takes in the uncompressed encodings, 0 in others.
+int64_t BytesPerSample(int Format) {
+  switch (Format & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_PCM_S8: case SF_FORMAT_PCM_U8: return 1;
+    case SF_FORMAT_PCM_16: return 2;
+    case SF_FORMAT_PCM_24: return 3;
+    case SF_FORMAT_PCM_32: case SF_FORMAT_FLOAT: return 4;
+    case SF_FORMAT_DOUBLE: return 8;
+    default: return 0;
+  }
+}
+
 }  // namespace
 
 SoundFile SoundFile::OpenRead(const std::string& Path) {
@@ -69,6 +124,23 @@ SoundFile::~SoundFile() {
   if (FHandle) sf_close(FHandle);
 }
 
+// libsndfile reads a file cut short as far as it goes and notes in its log
+// what the header said: "data : 192000 (should be 99956)".
+std::optional<int64_t> SoundFile::PromisedFrames() const {
+  constexpr std::size_t kLogSize = 16384;
+  std::string Log(kLogSize, '\0');
+  sf_command(FHandle, SFC_GET_LOG_INFO, Log.data(), static_cast<int>(Log.size()));
+  const int64_t FrameBytes = BytesPerSample(FInfo.format) * FInfo.channels;
+  std::istringstream Lines(Log);
+  for (std::string Line; FrameBytes > 0 && std::getline(Lines, Line);) {
+    long long Declared = 0, Held = 0;
+    char Chunk[8] = {};
+    if (std::sscanf(Line.c_str(), "%7s : %lld (should be %lld)", Chunk, &Declared, &Held) != 3) continue;
+    if ((std::string(Chunk) == "data" || std::string(Chunk) == "SSND") && Declared > Held) return Declared / FrameBytes;
+  }
+  return std::nullopt;
+}
+
 int64_t SoundFile::Read(std::vector<float>& Interleaved, int64_t Frames) {
   Interleaved.resize(static_cast<std::size_t>(Frames * FInfo.channels));
   return sf_readf_float(FHandle, Interleaved.data(), Frames);
@@ -89,9 +161,23 @@ bool IsFloatingPoint(int Format) {
   return Encoding == SF_FORMAT_FLOAT || Encoding == SF_FORMAT_DOUBLE;
 }
 
-int OutputFormat(int InputFormat, int Channels, int SampleRate, const std::string& MajorName,
-                 const std::string& EncodingName) {
-  const int Major = MajorName.empty() ? (InputFormat & SF_FORMAT_TYPEMASK) : LookUp(kMajorFormats, MajorName, "format");
+int OutputMajorFormat(const std::string& Path, int InputFormat, const std::string& MajorName, std::ostream& Notes) {
+  const std::optional<int> FromExtension = FormatOfExtension(Path);
+  if (!MajorName.empty()) {
+    const int Named = LookUp(kMajorFormats, MajorName, "format");
+    if (FromExtension && *FromExtension != Named)
+      throw std::invalid_argument("the extension of " + Path + " names " + MajorFormatName(*FromExtension) +
+                                  ", --format " + MajorName + " another format: give a matching name");
+    return Named;
+  }
+  if (FromExtension) return *FromExtension;
+  const int Major = InputFormat & SF_FORMAT_TYPEMASK;
+  Notes << "vsttool render: note: the extension of " << Path << " names no format libsndfile knows; writing the input's, "
+        << MajorFormatName(Major) << " (--format chooses another)\n";
+  return Major;
+}
+
+int OutputFormat(int InputFormat, int Major, int Channels, int SampleRate, const std::string& EncodingName) {
   int Encoding = EncodingName.empty() ? (InputFormat & SF_FORMAT_SUBMASK) : LookUp(kEncodings, EncodingName, "encoding");
   SF_INFO Info{};
   Info.channels = Channels;
@@ -103,6 +189,6 @@ int OutputFormat(int InputFormat, int Channels, int SampleRate, const std::strin
   }
   if (!sf_format_check(&Info))
     throw std::invalid_argument("libsndfile cannot write that format with " + std::to_string(Channels) +
-                                " channels at " + std::to_string(SampleRate) + " Hz");
+                                (Channels == 1 ? " channel" : " channels") + " at " + std::to_string(SampleRate) + " Hz");
   return Info.format;
 }

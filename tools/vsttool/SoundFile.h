@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -34,6 +36,10 @@ class SoundFile {
   int Format() const { return FInfo.format; }
   int64_t Frames() const { return FInfo.frames; }
 
+  // The frames the file's header promises when the file holds fewer (it was
+  // cut short); none otherwise.
+  std::optional<int64_t> PromisedFrames() const;
+
   // Up to Frames frames into Interleaved (resized to Channels x Frames); answers the frames read.
   int64_t Read(std::vector<float>& Interleaved, int64_t Frames);
   // Raises SoundFileError when the file takes fewer frames than given.
@@ -49,12 +55,18 @@ class SoundFile {
   std::string FPath;
 };
 
-// The format for an output: the input's own, or the named major format (the
-// libsndfile name, e.g. "wav", "flac", "aiff", "ogg") with the named sample
-// encoding ("pcm16", "pcm24", "pcm32", "float", "double", "vorbis"), each
-// kept from the input when not named. Raises std::invalid_argument for an
-// unknown name or a combination libsndfile cannot write.
 bool IsFloatingPoint(int Format);
 
-int OutputFormat(int InputFormat, int Channels, int SampleRate, const std::string& MajorName,
-                 const std::string& EncodingName);
+// The major format of an output: the one MajorName names (the libsndfile
+// name, e.g. "wav", "flac", "aiff", "ogg"), else the one Path's extension
+// names as libsndfile knows them, else the input's, which Notes is told.
+// Raises std::invalid_argument for an unknown name or an extension that
+// names another format than MajorName.
+int OutputMajorFormat(const std::string& Path, int InputFormat, const std::string& MajorName, std::ostream& Notes);
+
+// The whole format of an output of the major format: the named sample
+// encoding ("pcm16", "pcm24", "pcm32", "float", "double", "vorbis"), else the
+// input's where the major format takes it, else the major format's own.
+// Raises std::invalid_argument for an unknown name or a combination
+// libsndfile cannot write.
+int OutputFormat(int InputFormat, int Major, int Channels, int SampleRate, const std::string& EncodingName);
