@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <numbers>
 #include <string>
 
 namespace {
@@ -101,6 +102,29 @@ TEST_F(TArtworkTest, MainMarksAreCentredOnTheNeedlesPivot) {
     }
     EXPECT_GE(brightest, Bright);
   }
+}
+
+// The needle (radius 69 to 87, orange) must stay visible on every mark: no
+// mark is orange, and between its tip and the main marks lies dark dial.
+TEST_F(TArtworkTest, MarksStayDistinctFromTheNeedle) {
+  Load("Background");
+  constexpr double NeedleTip = 87.5, MarksBegin = 89.5;
+  constexpr double MainMarkEvery = 90, AngleTolerance = 1.5;
+  constexpr int Dark = 90, Warm = 60;
+  int orange = 0, brightAtTheTip = 0;
+  for (int y = 0; y < ImageHeight; ++y) {
+    for (int x = 0; x < ImageWidth; ++x) {
+      const TPixel32& pixel = At(x, y);
+      if (pixel.A > 0 && pixel.R - pixel.B > Warm && pixel.R - pixel.G > Warm / 2) ++orange;
+      const double distance = DistanceFromCentre(x, y);
+      const double degrees = std::atan2(x - CentreX, CentreY - y) * 180.0 / std::numbers::pi;
+      const double offMark = std::abs(std::remainder(degrees, MainMarkEvery));
+      if (distance > NeedleTip && distance < MarksBegin && offMark < AngleTolerance && Brightness(pixel) > Dark)
+        ++brightAtTheTip;
+    }
+  }
+  EXPECT_EQ(orange, 0);
+  EXPECT_EQ(brightAtTheTip, 0);
 }
 
 TEST_F(TArtworkTest, FrameIsOpaqueAroundAWindowOverTheDial) {

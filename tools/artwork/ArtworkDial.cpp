@@ -26,11 +26,13 @@ struct TMark {
   float Alpha;
 };
 // From the finest to the main marks; a coarser mark replaces a finer one.
+// All begin clear of the needle's tip (radius 87), so that a needle on a
+// mark still shows where it ends and the mark begins.
 constexpr TMark Marks[] = {
-    {5, 93.5f, 0.9f, 0.45f},
-    {15, 91.5f, 1.0f, 0.75f},
-    {45, 90, 1.5f, 0.95f},
-    {90, 88, 2.0f, 1.0f},
+    {5, 94.5f, 0.9f, 0.45f},
+    {15, 93, 1.0f, 0.75f},
+    {45, 92, 1.5f, 0.95f},
+    {90, 90.5f, 2.0f, 1.0f},
 };
 constexpr float BaselineWidth = 0.8f;
 constexpr float BaselineAlpha = 0.55f;
@@ -63,8 +65,8 @@ void PaintScale(TArtworkLayer& Layer) {
     for (const TMark& coarser : Marks) {
       if (angle % coarser.EveryDegrees == 0) mark = &coarser;
     }
-    // The zero mark is the needle's colour: where the dial starts.
-    const TArtColor color = angle == 0 ? NeedleColor : mark == &Marks[3] ? MainMarkColor : ScaleColor;
+    // No mark wears the needle's colour: at 0 degrees the needle would vanish into it.
+    const TArtColor color = mark == &Marks[3] ? MainMarkColor : ScaleColor;
     const TArtPoint inner = PointOnDial(DialCentre, mark->InnerRadius, static_cast<float>(angle));
     const TArtPoint outer = PointOnDial(DialCentre, ScaleOuterRadius, static_cast<float>(angle));
     const TArtworkLayer::TArea area{static_cast<int>(std::min(inner.X, outer.X)) - Margin,
