@@ -61,7 +61,7 @@ TEST_F(TEditorCommand, FailsWithAReasonWithoutADesktopOrAPlugin) {
   const TCase cases[] = {
       {"", QOR_STEREO_PLUGIN, 1, "display"},
       {nullptr, (fs::temp_directory_path() / "no-such-plugin.so").string(), 1, "No such file"},
-      {nullptr, "", 2, "usage"},
+      {nullptr, "", 2, "expected PLUGIN.so"},
   };
   const std::string display = getenv("DISPLAY");
   for (const TCase& bad : cases) {

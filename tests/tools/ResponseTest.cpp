@@ -10,6 +10,7 @@
 #include "gui/Qor_GuiPixelMap.h"
 #include "gui/Qor_GuiPng.h"
 #include "tests/tools/ToolFixture.h"
+#include "tools/vsttool/BitmapFont.h"
 
 namespace {
 
@@ -95,6 +96,25 @@ TEST_F(Response, WithoutFilesPrintsTheTable) {
   EXPECT_NE(Table, std::string::npos) << Result.Output.substr(0, 400);
   EXPECT_EQ(Result.Output.find("Reported delay"), std::string::npos);
   EXPECT_TRUE(FilesIn(Directory()).empty());
+}
+
+// The plot's title names every parameter: for a plug-in with many it wraps
+// into lines that fit the picture and says when it had to leave some out.
+TEST(PlotCaption, ManyParametersWrapIntoLinesThatFit) {
+  constexpr int kWidth = 848;
+  std::string Summary;
+  for (int Index = 0; Index < 40; ++Index) Summary += (Index ? ", Parameter " : "Parameter ") + std::to_string(Index) + " = 0.5";
+  const std::vector<std::string> Lines = BitmapFont::WrapText(Summary, kWidth, 2);
+  ASSERT_EQ(Lines.size(), 2u);
+  for (const std::string& Line : Lines) EXPECT_LE(BitmapFont::TextWidth(Line), kWidth) << Line;
+  EXPECT_TRUE(Lines[0].ends_with("= 0.5,")) << Lines[0];
+  EXPECT_TRUE(Lines[1].starts_with("Parameter ")) << Lines[1];
+  EXPECT_TRUE(Lines[1].ends_with("...")) << Lines[1];
+  EXPECT_EQ(BitmapFont::WrapText("Phase = 90, Suppress Ringing = Off", kWidth, 2),
+            std::vector<std::string>{"Phase = 90, Suppress Ringing = Off"});
+  // A piece wider than a line is cut where the width ends.
+  for (const std::string& Line : BitmapFont::WrapText(std::string(400, 'x'), kWidth, 3))
+    EXPECT_LE(BitmapFont::TextWidth(Line), kWidth);
 }
 
 class ResponseFailure : public TToolFailureFixture {};

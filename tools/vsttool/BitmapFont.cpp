@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/vsttool/BitmapFont.h"
 
+#include <algorithm>
 #include <array>
 
 #include "gui/Qor_GuiPixelMap.h"
@@ -132,6 +133,45 @@ int TextWidth(std::string_view Text, int Scale) {
   int Characters = 0;
   for (std::size_t Position = 0; Position < Text.size(); ++Characters) NextCharacter(Text, Position);
   return Characters == 0 ? 0 : (Characters * kAdvance - (kAdvance - kGlyphWidth)) * Scale;
+}
+
+namespace {
+
+constexpr std::string_view kBreakAfter = ", ";
+constexpr std::string_view kLeftOver = "...";
+
+// The longest start of Text, cut between characters, that fits Width.
+std::size_t FittingLength(std::string_view Text, int Width, int Scale) {
+  std::size_t Fits = 0;
+  for (std::size_t Position = 0; Position < Text.size();) {
+    NextCharacter(Text, Position);
+    if (TextWidth(Text.substr(0, Position), Scale) > Width) break;
+    Fits = Position;
+  }
+  return Fits;
+}
+
+}  // namespace
+
+std::vector<std::string> WrapText(std::string_view Text, int Width, std::size_t MostLines, int Scale) {
+  std::vector<std::string> Lines;
+  while (!Text.empty() && Lines.size() < MostLines) {
+    std::size_t Length = Text.size();
+    if (TextWidth(Text, Scale) > Width) {
+      // After the last separator that fits, else wherever the width ends.
+      const std::size_t Fits = FittingLength(Text, Width, Scale);
+      const std::size_t Break = Text.substr(0, Fits + 1).rfind(kBreakAfter);
+      Length = Break == std::string_view::npos ? std::max<std::size_t>(Fits, 1) : Break + 1;
+    }
+    Lines.emplace_back(Text.substr(0, Length));
+    Text.remove_prefix(std::min(Text.size(), Length + (Text.substr(Length).starts_with(" ") ? 1 : 0)));
+  }
+  if (!Text.empty() && !Lines.empty()) {
+    std::string& Last = Lines.back();
+    Last.resize(FittingLength(Last, Width - TextWidth(kLeftOver, Scale), Scale));
+    Last += kLeftOver;
+  }
+  return Lines;
 }
 
 void DrawText(TGuiCustomPixelMap& Map, int X, int Y, std::string_view Text, TPixel32 Color, int Scale) {

@@ -4,8 +4,11 @@
 // the degree and micro signs (UTF-8); anything else shows as '?'.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "gui/Qor_GuiTypes.h"
 
@@ -21,6 +24,11 @@ inline constexpr int kHeight = 9;
 
 // Width in pixels of the text at the scale (each font pixel Scale x Scale).
 int TextWidth(std::string_view Text, int Scale = 1);
+// The text in lines no wider than Width at the scale, broken after the
+// separators ", " where a line would be too wide (anywhere, for a piece
+// wider than a line). At most MostLines lines: the last one ends in "..."
+// when text is left over.
+std::vector<std::string> WrapText(std::string_view Text, int Width, std::size_t MostLines, int Scale = 1);
 // Draws the text with its top-left corner at (X, Y); pixels outside the map are skipped.
 void DrawText(TGuiCustomPixelMap& Map, int X, int Y, std::string_view Text, TPixel32 Color, int Scale = 1);
 

@@ -117,7 +117,7 @@ int RunResponse(const CommandLine& Line, std::ostream& Out, std::ostream& Err) {
   if (!Options.Png.empty()) {
     char Subtitle[96];
     std::snprintf(Subtitle, sizeof(Subtitle), "%g Hz, reported delay %d samples", Options.Rate, Response.ReportedDelay);
-    const PlotCaption Caption{Plugin.Name() + " - " + Plugin.ParameterSummary(), Subtitle};
+    const PlotCaption Caption{Plugin.Name(), Plugin.ParameterSummary(), Subtitle};
     WriteFile(Options.Png, [&](std::ostream& Stream) { WriteResponsePlot(Points, Options.Rate, Caption, Stream); });
   }
   PrintSummary(Out, Response);

@@ -16,13 +16,16 @@ namespace {
 
 // Layout in pixels.
 constexpr int kWidth = 960;
-constexpr int kLeft = 84, kRight = 28, kTop = 78;
+constexpr int kLeft = 84, kRight = 28, kTop = 90;
 constexpr int kPanelHeight = 190, kPanelGap = 52, kBottom = 44;
 constexpr int kPanels = 3;
 constexpr int kHeight = kTop + kPanels * kPanelHeight + (kPanels - 1) * kPanelGap + kBottom;
 constexpr int kPlotWidth = kWidth - kLeft - kRight;
 constexpr int kTickLength = 4, kLabelGap = 6, kTitleScale = 2;
 constexpr int kTargetTicks = 6;
+// Lines for the parameters under the title when they do not fit beside it.
+constexpr std::size_t kDetailLines = 2;
+constexpr int kLineGap = 3;
 
 constexpr TPixel32 kBackground = TPixel32::FromARGB(0xFFFFFFFF);
 constexpr TPixel32 kPlotArea = TPixel32::FromARGB(0xFFF7F9FC);
@@ -224,9 +227,21 @@ void WriteResponsePlot(const std::vector<ResponsePoint>& Points, double SampleRa
        [](const ResponsePoint& P) { return P.GroupDelaySamples; }, std::nullopt, kSmallestDelaySpan, -INFINITY, false},
   };
   Plotter Plot(Points.front().Frequency, SampleRate / 2);
-  const int TitleY = kLabelGap * 2;
-  Plot.Text(kLeft, TitleY, Caption.Title, kText, kTitleScale);
-  Plot.Text(kLeft, TitleY + BitmapFont::kHeight * kTitleScale + kLabelGap, Caption.Subtitle, kQuietText);
+  // The parameters beside the name where they fit, else wrapped below it:
+  // a plug-in with many parameters must not run off the picture.
+  const std::string Beside = Caption.Title + " - " + Caption.Details;
+  const bool FitsBeside = Caption.Details.empty() || BitmapFont::TextWidth(Beside, kTitleScale) <= kPlotWidth;
+  const std::string Title = FitsBeside && !Caption.Details.empty() ? Beside : Caption.Title;
+  int Y = kLabelGap * 2;
+  for (const std::string& Line : BitmapFont::WrapText(Title, kPlotWidth, 1, kTitleScale))
+    Plot.Text(kLeft, Y, Line, kText, kTitleScale);
+  Y += BitmapFont::kHeight * kTitleScale + kLabelGap;
+  if (!FitsBeside)
+    for (const std::string& Line : BitmapFont::WrapText(Caption.Details, kPlotWidth, kDetailLines)) {
+      Plot.Text(kLeft, Y, Line, kText);
+      Y += BitmapFont::kHeight + kLineGap;
+    }
+  Plot.Text(kLeft, Y, Caption.Subtitle, kQuietText);
   for (int Index = 0; Index < kPanels; ++Index) Plot.DrawPanel(Panels[Index], Points, kTop + Index * (kPanelHeight + kPanelGap));
   const std::string AxisName = "Frequency (Hz)";
   Plot.Text(kLeft + kPlotWidth - BitmapFont::TextWidth(AxisName), kHeight - kLabelGap - BitmapFont::kHeight, AxisName,

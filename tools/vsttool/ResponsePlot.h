@@ -10,7 +10,9 @@
 #include "tools/vsttool/ResponseMeasurement.h"
 
 struct PlotCaption {
+  // The plug-in's name, what its parameters show, and a line on the measurement.
   std::string Title;
+  std::string Details;
   std::string Subtitle;
 };
 
