@@ -121,7 +121,8 @@ TEST_F(Render, ChoosesTheFormatByTheOutputsExtension) {
   // An extension libsndfile does not know keeps the input's format, and says so.
   const TProcessResult Unknown = Tool({"render", kStereoPlugin, Path("in.flac"), Path("out.take1")});
   ASSERT_EQ(Unknown.ExitCode, 0) << Unknown.Output;
-  EXPECT_NE(Unknown.Output.find("names no format libsndfile knows; writing the input's, FLAC"), std::string::npos)
+  EXPECT_NE(Unknown.Output.find("has no extension libsndfile knows; writing the input's format, FLAC"),
+            std::string::npos)
       << Unknown.Output;
   EXPECT_EQ(ReadAudio(Path("out.take1")).Format, SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
 }
@@ -219,7 +220,7 @@ const TToolFailure kFailures[] = {
     {"OntoItsInputByAnotherPath", {kStereoPlugin, "@in.wav", "@folder/../in.wav"}, 2, "is the input file"},
     {"OntoAHardLinkOfItsInput", {kStereoPlugin, "@in.wav", "@linked.wav"}, 2, "is the input file"},
     {"IntoAFolder", {kStereoPlugin, "@in.wav", "@folder"}, 2, "is a folder"},
-    {"ExtensionAgainstFormat", {kStereoPlugin, "@in.wav", "@out.flac", "--format", "wav"}, 2, "names FLAC"},
+    {"ExtensionAgainstFormat", {kStereoPlugin, "@in.wav", "@out.flac", "--format", "wav"}, 2, "is named as FLAC"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, RenderFailure, testing::ValuesIn(kFailures), CaseName);

@@ -166,13 +166,13 @@ int OutputMajorFormat(const std::string& Path, int InputFormat, const std::strin
   if (!MajorName.empty()) {
     const int Named = LookUp(kMajorFormats, MajorName, "format");
     if (FromExtension && *FromExtension != Named)
-      throw std::invalid_argument("the extension of " + Path + " names " + MajorFormatName(*FromExtension) +
-                                  ", --format " + MajorName + " another format: give a matching name");
+      throw std::invalid_argument(Path + " is named as " + MajorFormatName(*FromExtension) + " but --format says " +
+                                  MajorName + ": give a matching extension or format");
     return Named;
   }
   if (FromExtension) return *FromExtension;
   const int Major = InputFormat & SF_FORMAT_TYPEMASK;
-  Notes << "vsttool render: note: the extension of " << Path << " names no format libsndfile knows; writing the input's, "
+  Notes << "vsttool render: note: " << Path << " has no extension libsndfile knows; writing the input's format, "
         << MajorFormatName(Major) << " (--format chooses another)\n";
   return Major;
 }
