@@ -51,6 +51,15 @@ TEST_F(TEditorCommand, ScreenshotShowsTheEditorAtTheAngleSet) {
   EXPECT_TRUE(NeedleAt(AsWindowImage(picture), 90.0f));
 }
 
+// Settings are typed while the editor is open; the dial writing its angle
+// back must not make text the plug-in ignored look taken.
+TEST_F(TEditorCommand, RefusesTextThePluginDoesNotTakeWhileTheEditorIsOpen) {
+  const TProcessResult result = RunProcess({VstTool, "editor", QOR_STEREO_PLUGIN, "--set-text", "Phase=abc",
+                                            "--screenshot", FScreenshot.string()});
+  EXPECT_EQ(result.ExitCode, 2) << result.Output;
+  EXPECT_NE(result.Output.find("did not take 'abc' for Phase"), std::string::npos) << result.Output;
+}
+
 TEST_F(TEditorCommand, FailsWithAReasonWithoutADesktopOrAPlugin) {
   struct TCase {
     const char* Display;

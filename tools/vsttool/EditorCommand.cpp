@@ -47,7 +47,6 @@ int RunEditor(const CommandLine& Line, std::ostream& Out, std::ostream& Err) {
   RecordingHost host;
   PluginInstance plugin(library, host);
   plugin.Open();
-  ApplyParameterSettings(plugin, Line.Settings, &Out);
   if (!(plugin.Effect()->flags & effFlagsHasEditor)) {
     Err << "vsttool editor: " << pluginPath << " has no editor\n";
     return kExitFailure;
@@ -58,6 +57,8 @@ int RunEditor(const CommandLine& Line, std::ostream& Out, std::ostream& Err) {
     Err << "vsttool editor: the plug-in did not open its editor\n";
     return kExitFailure;
   }
+  // Set while the editor is open, as a user does it in a host: the editor follows.
+  ApplyParameterSettings(plugin, Line.Settings, &Out);
   // Some editors know their size only once they are open.
   const auto [openWidth, openHeight] = EditorSize(plugin);
   window.Resize(openWidth, openHeight);

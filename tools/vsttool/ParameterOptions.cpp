@@ -18,6 +18,7 @@ constexpr std::string_view kSetTextOption = "--set-text";
 // A parameter with more values than this is no menu to choose a text from.
 constexpr std::size_t kMostShownValues = 1000;
 constexpr float kMiddle = 0.5f;
+constexpr float kLowerQuarter = 0.25f, kUpperQuarter = 0.75f;
 
 int32_t ResolveParameter(PluginInstance& Plugin, const std::string& Parameter) {
   const int32_t Count = Plugin.Effect()->numParams;
@@ -101,10 +102,11 @@ void TypeText(PluginInstance& Plugin, int32_t Index, const ParameterSetting& Set
   if (Plugin.Parameter(Index) != Before || Shows(Plugin, Index, Setting.Value)) return;
   // Still where it was: the text either means this very value ("45.0" at
   // 45) or was ignored. Typed again from elsewhere, the first comes back.
-  const float Elsewhere = Before < kMiddle ? 1.0f : 0.0f;
-  Plugin.SetParameter(Index, Elsewhere);
+  // (Elsewhere is what the plug-in makes of the value set: a dial may wrap it.)
+  Plugin.SetParameter(Index, Before < kMiddle ? kUpperQuarter : kLowerQuarter);
+  const float Elsewhere = Plugin.Parameter(Index);
   TakesText(Plugin, Index, Setting.Value);
-  if (Plugin.Parameter(Index) != Elsewhere) return;
+  if (Elsewhere != Before && Plugin.Parameter(Index) != Elsewhere) return;
   Plugin.SetParameter(Index, Before);
   throw std::invalid_argument("the plug-in did not take '" + Setting.Value + "' for " + Setting.Parameter +
                               ": it still shows " + Plugin.ParameterDisplay(Index) + Plugin.ParameterLabel(Index));
