@@ -40,6 +40,10 @@ std::string NumberText(double Value) {
   return Text;
 }
 
+std::string Counted(int Count, const std::string& Thing) {
+  return std::to_string(Count) + " " + Thing + (Count == 1 ? "" : "s");
+}
+
 std::string CommandLine::Text(std::string_view Option, const std::string& Default) const {
   const auto Found = FValues.find(Option);
   return Found == FValues.end() ? Default : Found->second;

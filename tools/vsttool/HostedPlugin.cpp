@@ -11,6 +11,16 @@ using namespace QorHost;
 // A tail size of 1 means "no tail" in VST 2.4; 0 means the plug-in does not say.
 constexpr intptr_t kNoTail = 1;
 
+void Resume(PluginInstance& Plugin) {
+  Plugin.MainsChanged(true);
+  Plugin.Dispatch(effStartProcess);
+}
+
+void Suspend(PluginInstance& Plugin) {
+  Plugin.Dispatch(effStopProcess);
+  Plugin.MainsChanged(false);
+}
+
 }  // namespace
 
 HostedPlugin::HostedPlugin(const std::string& Path, int Instances, float SampleRate, int32_t BlockSize,
@@ -23,17 +33,13 @@ HostedPlugin::HostedPlugin(const std::string& Path, int Instances, float SampleR
     Plugin.SetBlockSize(BlockSize);
     // Every instance takes the same settings; what they show is said once.
     ApplyParameterSettings(Plugin, Settings, Index == 0 ? Report : nullptr);
-    Plugin.MainsChanged(true);
-    Plugin.Dispatch(effStartProcess);
+    Resume(Plugin);
   }
   FHost.Clear();
 }
 
 HostedPlugin::~HostedPlugin() {
-  for (auto& Plugin : FInstances) {
-    Plugin->Dispatch(effStopProcess);
-    Plugin->MainsChanged(false);
-  }
+  for (auto& Plugin : FInstances) Suspend(*Plugin);
 }
 
 int32_t HostedPlugin::Tail() {
@@ -47,12 +53,38 @@ std::string HostedPlugin::Name() {
 }
 
 std::string HostedPlugin::ParameterSummary() {
-  PluginInstance& Plugin = *FInstances.front();
   std::string Summary;
-  for (int32_t Index = 0; Index < Plugin.Effect()->numParams; ++Index)
-    Summary += (Summary.empty() ? "" : ", ") + Plugin.ParameterName(Index) + " = " + Plugin.ParameterDisplay(Index) +
-               Plugin.ParameterLabel(Index);
+  for (int32_t Index = 0; Index < Effect(0).numParams; ++Index)
+    Summary += (Summary.empty() ? "" : ", ") + ParameterName(Index) + " = " + ParameterText(Index);
   return Summary;
+}
+
+int32_t HostedPlugin::ParameterIndex(const std::string& Parameter) {
+  return ResolveParameter(*FInstances.front(), Parameter);
+}
+
+std::string HostedPlugin::ParameterName(int32_t Index) { return FInstances.front()->ParameterName(Index); }
+
+std::string HostedPlugin::ParameterText(int32_t Index) {
+  PluginInstance& Plugin = *FInstances.front();
+  return Plugin.ParameterDisplay(Index) + Plugin.ParameterLabel(Index);
+}
+
+std::optional<VstParameterProperties> HostedPlugin::ParameterProperties(int32_t Index) {
+  return FInstances.front()->ParameterProperties(Index);
+}
+
+void HostedPlugin::SetParameter(int32_t Index, float Value) {
+  for (auto& Plugin : FInstances) Plugin->SetParameter(Index, Value);
+  FHost.Clear();
+}
+
+void HostedPlugin::Restart() {
+  for (auto& Plugin : FInstances) {
+    Suspend(*Plugin);
+    Resume(*Plugin);
+  }
+  FHost.Clear();
 }
 
 void HostedPlugin::Process(int Instance, float** Inputs, float** Outputs, int32_t Frames) {

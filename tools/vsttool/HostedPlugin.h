@@ -6,6 +6,7 @@
 
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -33,6 +34,18 @@ class HostedPlugin {
   std::string Name();
   // What the plug-in shows for every parameter: "Phase = 90°, Suppress Ringing = Off".
   std::string ParameterSummary();
+
+  // A parameter by index or name; raises std::invalid_argument.
+  int32_t ParameterIndex(const std::string& Parameter);
+  std::string ParameterName(int32_t Index);
+  // Its value as the plug-in shows it, with the unit: "90°".
+  std::string ParameterText(int32_t Index);
+  std::optional<QorHost::VstParameterProperties> ParameterProperties(int32_t Index);
+  // The normalised value, set on every instance.
+  void SetParameter(int32_t Index, float Value);
+
+  // Suspends and resumes every instance, as a host does between two passes.
+  void Restart();
 
   // One block of Frames samples through an instance; Outputs are replaced.
   void Process(int Instance, float** Inputs, float** Outputs, int32_t Frames);

@@ -20,17 +20,6 @@ constexpr std::size_t kMostShownValues = 1000;
 constexpr float kMiddle = 0.5f;
 constexpr float kLowerQuarter = 0.25f, kUpperQuarter = 0.75f;
 
-int32_t ResolveParameter(PluginInstance& Plugin, const std::string& Parameter) {
-  const int32_t Count = Plugin.Effect()->numParams;
-  if (const auto Index = ParseWholeNumber<int32_t>(Parameter)) {
-    if (*Index < 0 || *Index >= Count)
-      throw std::invalid_argument("parameter index " + Parameter + " is outside 0.." + std::to_string(Count - 1));
-    return *Index;
-  }
-  if (const auto Found = Plugin.ParameterIndex(Parameter)) return *Found;
-  throw std::invalid_argument("no parameter named '" + Parameter + "'");
-}
-
 float NormalisedValue(const ParameterSetting& Setting) {
   const std::optional<float> Value = ParseWholeNumber<float>(Setting.Value);
   if (!Value || !(*Value >= 0.0f && *Value <= 1.0f))
@@ -113,6 +102,17 @@ void TypeText(PluginInstance& Plugin, int32_t Index, const ParameterSetting& Set
 }
 
 }  // namespace
+
+int32_t ResolveParameter(PluginInstance& Plugin, const std::string& Parameter) {
+  const int32_t Count = Plugin.Effect()->numParams;
+  if (const auto Index = ParseWholeNumber<int32_t>(Parameter)) {
+    if (*Index < 0 || *Index >= Count)
+      throw std::invalid_argument("parameter index " + Parameter + " is outside 0.." + std::to_string(Count - 1));
+    return *Index;
+  }
+  if (const auto Found = Plugin.ParameterIndex(Parameter)) return *Found;
+  throw std::invalid_argument("no parameter named '" + Parameter + "'");
+}
 
 bool IsParameterOption(std::string_view Option) {
   return std::ranges::any_of(kParameterOptions, [&](const ToolOption& Known) { return Option == Known.Name; });

@@ -1,0 +1,70 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "tools/vsttool/FileRender.h"
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <ostream>
+
+#include "tools/vsttool/PendingFile.h"
+#include "tools/vsttool/Progress.h"
+#include "tools/vsttool/RenderLoop.h"
+#include "tools/vsttool/SoundFile.h"
+
+namespace {
+
+// A file cut short is rendered as far as it goes, with a word on what is missing.
+void WarnWhenCutShort(const SoundFile& Input, const FileRenderJob& Job, std::ostream& Err) {
+  const std::optional<int64_t> Promised = Input.PromisedFrames();
+  if (!Promised) return;
+  char Line[256];
+  std::snprintf(Line, sizeof(Line),
+                "vsttool %s: warning: %s is cut short: its header promises %lld frames (%.2f s), the file holds "
+                "%lld (%.2f s); rendering what is there\n",
+                Job.Command.c_str(), Job.Input.c_str(), static_cast<long long>(*Promised),
+                static_cast<double>(*Promised) / Input.SampleRate(), static_cast<long long>(Input.Frames()),
+                static_cast<double>(Input.Frames()) / Input.SampleRate());
+  Err << Line;
+}
+
+}  // namespace
+
+// Rendering onto the input would read what it has just overwritten: the
+// files' identity counts, not their names (dir/../dir/b.wav, hard links).
+void RefuseAsOutput(const std::string& Output, const std::string& Source) {
+  std::error_code Missing;
+  if (std::filesystem::equivalent(Source, Output, Missing))
+    throw std::invalid_argument(Output + " is the input file " + Source +
+                                ": rendering onto it would destroy it; name another output");
+}
+
+FileRenderReport RenderFile(const FileRenderJob& Job, std::ostream* Report, std::ostream& Err) {
+  RefuseAsOutput(Job.Output, Job.Input);
+  SoundFile Input = SoundFile::OpenRead(Job.Input);
+  WarnWhenCutShort(Input, Job, Err);
+  const auto SampleRate = static_cast<float>(Input.SampleRate());
+  PendingFile Pending(Job.Output);
+  const int Major = OutputMajorFormat(Job.Output, Input.Format(), Job.Format, Err);
+  const ChannelRouting Routing = RoutingFor(Job.Plugin, Input.Channels(), SampleRate, Job.Block);
+  HostedPlugin Plugin(Job.Plugin, Routing.Instances, SampleRate, Job.Block, Job.Settings, Report);
+  const int Format = OutputFormat(Input.Format(), Major, Routing.OutputChannels, Input.SampleRate(), Job.Encoding);
+
+  SoundFile Output = SoundFile::OpenWrite(Pending.TemporaryPath().string(), Job.Output, Format,
+                                          Routing.OutputChannels, Input.SampleRate());
+  BlockRenderer Renderer(Plugin, Routing, Input.Channels(), Job.Block, Job.CompensateDelay);
+  ProgressBar Bar(Err, Job.Command, Renderer.OutputFrames(Input.Frames()));
+  int64_t Written = 0, BeyondFullScale = 0;
+  Renderer.Run(
+      Input.Frames(), [&](std::vector<float>& Interleaved, int64_t Frames) { return Input.Read(Interleaved, Frames); },
+      [&](const std::vector<float>& Interleaved, int64_t Frames) {
+        BeyondFullScale += std::ranges::count_if(Interleaved, [](float Sample) { return std::abs(Sample) > 1.0f; });
+        Output.Write(Interleaved, Frames);
+        Bar.Update(Written += Frames);
+      });
+  Output.Close();
+  Pending.Commit();
+  if (BeyondFullScale > 0 && !IsFloatingPoint(Format))
+    Err << "vsttool " << Job.Command << ": warning: " << BeyondFullScale
+        << " samples beyond full scale were clipped; --encoding float keeps them\n";
+  return {Plugin.Name(), Routing.OutputChannels, Input.SampleRate(), Plugin.Delay()};
+}
