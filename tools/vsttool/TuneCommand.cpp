@@ -99,18 +99,26 @@ void PrintOutcome(std::ostream& Out, const TuneJob& Job, const TuneOutcome& Outc
       << ExactText(Outcome.Value) << ")\n"
       << "Searched " << (Outcome.WholeFile ? "the whole file" : "the loudest " + Fixed(Seconds, 1) + " s from " + Fixed(Start, 2) + " s")
       << " in " << Outcome.Evaluations << " renders\n";
-  const auto BeforeAfter = [&](int Decimals, const char* Unit) {
-    return Fixed(Outcome.Before.Shown, Decimals) + Unit + " before, " + Fixed(Outcome.After.Shown, Decimals) + Unit +
-           " after";
+  const auto BeforeAfter = [](double Before, double After, int Decimals, const char* Unit) {
+    return Fixed(Before, Decimals) + Unit + " before, " + Fixed(After, Decimals) + Unit + " after";
   };
+  const GoalReading &Before = Outcome.Before, &After = Outcome.After;
   switch (Job.Goal) {
     case TuneGoal::AlignTo:
-      Out << "Correlation with " << Job.Reference << ": " << BeforeAfter(kCorrelationDecimals, "")
-          << "; their sum changes by "
-          << Fixed(EnergyDecibels(Outcome.After.SumEnergy / Outcome.Before.SumEnergy), kDecibelDecimals) << " dB\n";
+      Out << "Correlation with " << Job.Reference << ": "
+          << BeforeAfter(Before.Shown, After.Shown, kCorrelationDecimals, "") << "; the sum changes by "
+          << Fixed(EnergyDecibels(After.SumEnergy / Before.SumEnergy), kDecibelDecimals) << " dB\n"
+          << "Difference from it, against its level: "
+          << BeforeAfter(EnergyDecibels(Before.Score / Before.ReferenceEnergy),
+                         EnergyDecibels(After.Score / After.ReferenceEnergy), kDecibelDecimals, " dB")
+          << '\n';
       break;
-    case TuneGoal::LowestPeak: Out << "Sample peak: " << BeforeAfter(kDecibelDecimals, " dBFS") << '\n'; break;
-    case TuneGoal::LowestCrest: Out << "Crest factor: " << BeforeAfter(kDecibelDecimals, " dB") << '\n'; break;
+    case TuneGoal::LowestPeak:
+      Out << "Sample peak: " << BeforeAfter(Before.Shown, After.Shown, kDecibelDecimals, " dBFS") << '\n';
+      break;
+    case TuneGoal::LowestCrest:
+      Out << "Crest factor: " << BeforeAfter(Before.Shown, After.Shown, kDecibelDecimals, " dB") << '\n';
+      break;
   }
   Out << (Output.empty() ? "Render it with:\n  " : "Rendered into " + Output + "; the same as:\n  ")
       << RenderCommandLine(Job, Output.empty() ? "OUT.wav" : Output, Outcome.Value) << '\n';

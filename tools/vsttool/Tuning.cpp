@@ -17,15 +17,15 @@ GoalReading Measure(TuneGoal Goal, const AudioStretch& Audio, const std::optiona
   switch (Goal) {
     case TuneGoal::AlignTo: {
       const Agreement Match = Compare(Audio, *Reference);
-      return {Match.DifferenceEnergy(), Match.Correlation(), Match.SumEnergy()};
+      return {Match.DifferenceEnergy(), Match.Correlation(), Match.SumEnergy(), Match.ReferenceEnergy};
     }
     case TuneGoal::LowestPeak: {
       const double Peak = SamplePeak(Audio);
-      return {Peak, AmplitudeDecibels(Peak), 0.0};
+      return {Peak, AmplitudeDecibels(Peak), 0.0, 0.0};
     }
     case TuneGoal::LowestCrest: {
       const double Crest = CrestFactor(Audio);
-      return {Crest, AmplitudeDecibels(Crest), 0.0};
+      return {Crest, AmplitudeDecibels(Crest), 0.0, 0.0};
     }
   }
   throw std::logic_error("unknown goal");

@@ -36,8 +36,9 @@ struct GoalReading {
   double Score;
   // What the user is shown: correlation, peak in dBFS or crest factor in dB.
   double Shown;
-  // Energy of the sum with the reference (TuneGoal::AlignTo only).
+  // Energies of the sum with the reference and of the reference (TuneGoal::AlignTo only).
   double SumEnergy;
+  double ReferenceEnergy;
 };
 
 struct TuneOutcome {

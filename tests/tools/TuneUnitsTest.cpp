@@ -1,0 +1,172 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The pieces of vsttool tune: the search, the grid of values it tries and
+// what it measures.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+#include <vector>
+
+#include "tests/support/CaseName.h"
+#include "tools/vsttool/TuneGrid.h"
+#include "tools/vsttool/TuneObjectives.h"
+#include "tools/vsttool/TuneSearch.h"
+
+namespace {
+
+struct TSearchCase {
+  const char* Name;
+  SearchRange Range;
+  std::function<double(int64_t)> Score;
+  int64_t Best;
+};
+
+void PrintTo(const TSearchCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
+double Parabola(int64_t Step, double Centre) { return (Step - Centre) * (Step - Centre); }
+
+const TSearchCase kSearches[] = {
+    {"InsideTheRange", {0, 720, 16}, [](int64_t Step) { return Parabola(Step, 247.2); }, 247},
+    {"AtTheLowerEnd", {0, 720, 16}, [](int64_t Step) { return double(Step); }, 0},
+    {"AtTheUpperEnd", {0, 720, 16}, [](int64_t Step) { return -double(Step); }, 720},
+    {"BetweenTheCoarsePoints", {0, 100, 10}, [](int64_t Step) { return std::abs(Step - 37.0); }, 37},
+    // A periodic score with several dips: the coarse scan picks the deepest.
+    {"DeepestOfSeveralDips", {0, 720, 16},
+     [](int64_t Step) { return std::cos(Step * 2.0 * std::numbers::pi / 180.0) + 1e-5 * Parabola(Step, 450.0); }, 450},
+    {"WithinASubrange", {100, 200, 8}, [](int64_t Step) { return Parabola(Step, 20.0); }, 100},
+    {"ASwitch", {0, 1, 1}, [](int64_t Step) { return Step == 1 ? 0.0 : 1.0; }, 1},
+    {"OneStep", {5, 5, 1}, [](int64_t) { return 0.0; }, 5},
+    {"EqualScoresTakeTheLowerStep", {0, 50, 10}, [](int64_t) { return 1.0; }, 0},
+};
+
+class Search : public testing::TestWithParam<TSearchCase> {};
+
+TEST_P(Search, FindsTheLowestStepScoringEachOnce) {
+  std::vector<int64_t> Scored;
+  const SearchResult Found = FindLowest(GetParam().Range, [&](int64_t Step) {
+    EXPECT_GE(Step, GetParam().Range.First);
+    EXPECT_LE(Step, GetParam().Range.Last);
+    Scored.push_back(Step);
+    return GetParam().Score(Step);
+  });
+  EXPECT_EQ(Found.Best, GetParam().Best);
+  EXPECT_EQ(Found.Score, GetParam().Score(GetParam().Best));
+  EXPECT_EQ(Found.Evaluations, static_cast<int>(Scored.size()));
+  std::ranges::sort(Scored);
+  EXPECT_EQ(std::ranges::adjacent_find(Scored), Scored.end());
+  EXPECT_LE(Found.Evaluations, ExpectedEvaluations(GetParam().Range));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Search, testing::ValuesIn(kSearches), CaseName);
+
+QorHost::VstParameterProperties Properties(int32_t Flags) {
+  QorHost::VstParameterProperties Record;
+  std::memset(&Record, 0, sizeof(Record));
+  Record.flags = Flags;
+  return Record;
+}
+
+TEST(TuneGrid, FollowsTheStepsTheParameterReports) {
+  using namespace QorHost;
+  // The phase rotator's "Phase": steps of 1, 0.5 and 2 degrees over 360.
+  VstParameterProperties Phase = Properties(kVstParameterUsesFloatStep);
+  Phase.stepFloat = 1.0f / 360.0f;
+  Phase.smallStepFloat = 0.5f / 360.0f;
+  Phase.largeStepFloat = 2.0f / 360.0f;
+  const TuneGrid PhaseGrid = GridFor(Phase);
+  EXPECT_EQ(PhaseGrid.Steps, 720);
+  EXPECT_EQ(PhaseGrid.CoarseStride % 4, 0);  // whole large steps
+  EXPECT_LE(PhaseGrid.Steps / PhaseGrid.CoarseStride, 48);
+  EXPECT_FLOAT_EQ(PhaseGrid.Value(247) * 360.0f, 123.5f);
+
+  VstParameterProperties Integer = Properties(kVstParameterUsesIntStep | kVstParameterUsesIntegerMinMax);
+  Integer.minInteger = -12;
+  Integer.maxInteger = 12;
+  Integer.stepInteger = 1;
+  Integer.largeStepInteger = 3;
+  EXPECT_EQ(GridFor(Integer).Steps, 24);
+  EXPECT_EQ(GridFor(Integer).CoarseStride, 3);
+
+  const TuneGrid Switch = GridFor(Properties(kVstParameterIsSwitch | kVstParameterUsesIntegerMinMax));
+  EXPECT_EQ(Switch.Steps, 1);
+  EXPECT_EQ(Switch.CoarseStride, 1);
+
+  // Nothing reported, or flags without usable steps: fine steps, a short scan.
+  for (const auto& Unknown : {std::optional<VstParameterProperties>(), std::optional(Properties(kVstParameterUsesFloatStep))}) {
+    const TuneGrid Fine = GridFor(Unknown);
+    EXPECT_GE(Fine.Steps, 1000);
+    EXPECT_LE(Fine.Steps / Fine.CoarseStride, 48);
+  }
+}
+
+TEST(TuneGrid, RangesSnapInwardsToWholeSteps) {
+  const TuneGrid Grid{720, 16};
+  EXPECT_EQ(Grid.StepAtOrAbove(0.0f), 0);
+  EXPECT_EQ(Grid.StepAtOrBelow(1.0f), 720);
+  EXPECT_EQ(Grid.StepAtOrAbove(0.25f), 180);
+  EXPECT_EQ(Grid.StepAtOrBelow(0.25f), 180);
+  EXPECT_EQ(Grid.StepAtOrAbove(0.2501f), 181);
+  EXPECT_EQ(Grid.StepAtOrBelow(0.2501f), 180);
+}
+
+std::vector<float> Interleaved(const std::vector<std::vector<float>>& Channels) {
+  std::vector<float> Samples;
+  for (std::size_t Frame = 0; Frame < Channels.front().size(); ++Frame)
+    for (const auto& Channel : Channels) Samples.push_back(Channel[Frame]);
+  return Samples;
+}
+
+std::vector<float> Sine(int Frames, double Amplitude, double PhaseRadians = 0.0) {
+  std::vector<float> Samples(static_cast<std::size_t>(Frames));
+  for (int Frame = 0; Frame < Frames; ++Frame)
+    Samples[static_cast<std::size_t>(Frame)] =
+        static_cast<float>(Amplitude * std::sin(2.0 * std::numbers::pi * Frame / 100.0 + PhaseRadians));
+  return Samples;
+}
+
+TEST(TuneObjectives, PeakAndCrestFactor) {
+  const std::vector<float> Samples = Interleaved({Sine(1000, 0.5), Sine(1000, -0.25)});
+  const AudioStretch Audio{Samples.data(), 1000, 2};
+  EXPECT_NEAR(SamplePeak(Audio), 0.5, 1e-6);
+  // RMS over both channels: sqrt((0.5^2 + 0.25^2) / 4).
+  EXPECT_NEAR(CrestFactor(Audio), 0.5 / std::sqrt((0.25 + 0.0625) / 4.0), 1e-4);
+  const std::vector<float> Silence(10, 0.0f);
+  EXPECT_EQ(CrestFactor({Silence.data(), 5, 2}), 0.0);
+  EXPECT_NEAR(AmplitudeDecibels(0.5), -6.0206, 1e-4);
+}
+
+TEST(TuneObjectives, AgreementOfATrackWithItsReference) {
+  const int Frames = 1000;
+  const std::vector<float> Track = Sine(Frames, 0.5);
+  const std::vector<float> Inverted = Sine(Frames, -0.5);
+  const std::vector<float> Quarter = Sine(Frames, 0.5, std::numbers::pi / 2);
+  const AudioStretch Same{Track.data(), Frames, 1};
+  const Agreement Equal = Compare(Same, Same);
+  EXPECT_NEAR(Equal.Correlation(), 1.0, 1e-9);
+  EXPECT_NEAR(Equal.DifferenceEnergy(), 0.0, 1e-9);
+  EXPECT_NEAR(EnergyDecibels(Equal.SumEnergy() / Equal.TrackEnergy), 6.0206, 1e-3);
+  EXPECT_NEAR(Compare(Same, {Inverted.data(), Frames, 1}).Correlation(), -1.0, 1e-9);
+  EXPECT_NEAR(Compare(Same, {Quarter.data(), Frames, 1}).Correlation(), 0.0, 1e-6);
+  // A mono reference pairs with both channels; only the common frames count.
+  const std::vector<float> Stereo = Interleaved({Track, Inverted});
+  const Agreement Paired = Compare({Stereo.data(), Frames, 2}, {Track.data(), Frames / 2, 1});
+  EXPECT_NEAR(Paired.Correlation(), 0.0, 1e-9);
+  EXPECT_NEAR(Paired.ReferenceEnergy, 2.0 * Compare({Track.data(), Frames / 2, 1}, {Track.data(), Frames / 2, 1}).ReferenceEnergy, 1e-9);
+  EXPECT_EQ(Compare(Same, {Track.data(), Frames, 1}).Correlation(), Equal.Correlation());
+  const std::vector<float> Silence(Frames, 0.0f);
+  EXPECT_EQ(Compare(Same, {Silence.data(), Frames, 1}).Correlation(), 0.0);
+}
+
+TEST(TuneObjectives, TheLoudestStretch) {
+  constexpr int kFrames = 20000, kBurst = 12000, kBurstFrames = 1000;
+  std::vector<float> Stereo(2 * kFrames, 0.01f);
+  for (int Frame = kBurst; Frame < kBurst + kBurstFrames; ++Frame) Stereo[static_cast<std::size_t>(2 * Frame + 1)] = 0.9f;
+  const AudioStretch Audio{Stereo.data(), kFrames, 2};
+  EXPECT_EQ(LoudestStretch(Audio, kBurstFrames), kBurst);
+  EXPECT_EQ(LoudestStretch({Stereo.data(), kBurst, 2}, kBurstFrames), 0);  // all alike: the first
+  EXPECT_EQ(LoudestStretch(Audio, 2 * kFrames), 0);                        // longer than the audio
+}
+
+}  // namespace
