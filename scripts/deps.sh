@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config git python3
-  libfftw3-dev zlib1g-dev libx11-dev libxtst-dev libsndfile1-dev
+  libfftw3-dev zlib1g-dev libx11-dev libxtst-dev libsndfile1-dev libebur128-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libpng-dev libzita-convolver-dev
   clang libclang-rt-14-dev

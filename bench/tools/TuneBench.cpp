@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What vsttool tune costs on a three-minute stereo file at 44.1 kHz through
 // the stereo build: one evaluation (a render of the default excerpt, the
-// plug-in kept loaded) and a whole search, with the evaluations it needs.
+// plug-in kept loaded) and a whole search for each kind of goal, with the
+// evaluations it needs.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -85,13 +86,14 @@ void BM_TuneEvaluation(benchmark::State& State) {
 }
 BENCHMARK(BM_TuneEvaluation)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_TuneThreeMinuteFile(benchmark::State& State, TuneGoal Goal) {
+void BM_TuneThreeMinuteFile(benchmark::State& State, TuneGoal Goal, bool TruePeak) {
   TuneJob Job;
   Job.Plugin = QOR_STEREO_PLUGIN;
   Job.Input = Files().Input();
   Job.Reference = Files().Reference();
   Job.Parameter = "Phase";
   Job.Goal = Goal;
+  Job.TruePeak = TruePeak;
   std::ostringstream Quiet;
   int Evaluations = 0;
   for (auto _ : State) Evaluations = Tune(Job, Quiet).Evaluations;
@@ -99,8 +101,9 @@ void BM_TuneThreeMinuteFile(benchmark::State& State, TuneGoal Goal) {
   State.counters["seconds_per_evaluation"] =
       benchmark::Counter(Evaluations, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK_CAPTURE(BM_TuneThreeMinuteFile, AlignTo, TuneGoal::AlignTo)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(3);
-BENCHMARK_CAPTURE(BM_TuneThreeMinuteFile, LowestPeak, TuneGoal::LowestPeak)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(3);
+BENCHMARK_CAPTURE(BM_TuneThreeMinuteFile, AlignTo, TuneGoal::AlignTo, false)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(3);
+BENCHMARK_CAPTURE(BM_TuneThreeMinuteFile, LowestPeak, TuneGoal::LowestPeak, false)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(3);
+BENCHMARK_CAPTURE(BM_TuneThreeMinuteFile, LowestTruePeak, TuneGoal::LowestPeak, true)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(3);
 
 }  // namespace
 

@@ -182,32 +182,51 @@ const TAlignCase kAlignCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, TuneAlign, testing::ValuesIn(kAlignCases), CaseName);
 
-// The peak and the crest factor (the level stays) are lowest at the same angle.
-TEST_F(Tune, FindsTheAngleOfTheLowestPeakAndRendersIt) {
+double PeakDecibels(const TAudio& Audio) { return 20.0 * std::log10(Peak(Audio)); }
+double CrestDecibels(const TAudio& Audio) { return 20.0 * std::log10(Peak(Audio) / Rms(Audio)); }
+
+struct TPeakCase {
+  const char* Name;
+  std::vector<std::string> Goal;
+  const char* Unit;
+  // What the written file measures, in the unit; null where the test has no measure of its own.
+  double (*Measure)(const TAudio&);
+};
+
+void PrintTo(const TPeakCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
+class TunePeak : public Tune, public testing::WithParamInterface<TPeakCase> {};
+
+// The peak, the true peak and the crest factor (the level stays) are lowest at the same angle.
+TEST_P(TunePeak, FindsTheAngleOfTheLowestPeakAndRendersIt) {
   WriteAudio(Path("in.wav"), AsymmetricWave(), kFloatWav);
-  const std::vector<char> InputBytes = [&] {
-    std::ifstream Stream(Path("in.wav"), std::ios::binary);
-    return std::vector<char>(std::istreambuf_iterator<char>(Stream), {});
-  }();
+  const std::string InputBytes = FileText(Path("in.wav"));
+  std::vector<std::string> Arguments{kMonoPlugin, Path("in.wav"), "--param", "Phase", "--excerpt", "0", "--render", Path("out.wav")};
+  Arguments.insert(Arguments.end(), GetParam().Goal.begin(), GetParam().Goal.end());
+  const double Value = Tuned(Arguments);
   const double Expected = LowestPeakAngle();
-  for (const char* Goal : {"--minimize-peak", "--minimize-crest"}) {
-    const double Value =
-        Tuned({kMonoPlugin, Path("in.wav"), "--param", "Phase", Goal, "--excerpt", "0", "--render", Path("out.wav")});
-    EXPECT_LE(AngleDistance(Value * kFullTurn, Expected, kHalfTurn), 1.0) << Goal << " expected " << Expected << "\n" << Output();
-    // The file written is what render makes of the value printed, and measures as printed.
-    std::ostringstream Setting;
-    Setting.precision(9);
-    Setting << "Phase=" << Value;
-    ASSERT_EQ(Tool({"render", kMonoPlugin, Path("in.wav"), Path("again.wav"), "--set", Setting.str()}).ExitCode, 0);
-    const TAudio Written = ReadAudio(Path("out.wav"));
-    EXPECT_EQ(Written.Samples, ReadAudio(Path("again.wav")).Samples);
-    if (std::string(Goal) == "--minimize-peak") {
-      EXPECT_NEAR(Captured(Output(), R"(before, (-?[0-9.]+) dBFS after)"), 20.0 * std::log10(Peak(Written)), 0.005);
-    }
+  EXPECT_LE(AngleDistance(Value * kFullTurn, Expected, kHalfTurn), 1.0) << "expected " << Expected << "\n" << Output();
+  // The file written is what render makes of the value printed, and measures as printed.
+  std::ostringstream Setting;
+  Setting.precision(9);
+  Setting << "Phase=" << Value;
+  ASSERT_EQ(Tool({"render", kMonoPlugin, Path("in.wav"), Path("again.wav"), "--set", Setting.str()}).ExitCode, 0);
+  const TAudio Written = ReadAudio(Path("out.wav"));
+  EXPECT_EQ(Written.Samples, ReadAudio(Path("again.wav")).Samples);
+  const double After = Captured(Output(), std::string(R"(before, (-?[0-9.]+) )") + GetParam().Unit + " after");
+  if (GetParam().Measure) {
+    EXPECT_NEAR(After, GetParam().Measure(Written), 0.005) << Output();
   }
-  std::ifstream Stream(Path("in.wav"), std::ios::binary);
-  EXPECT_EQ(std::vector<char>(std::istreambuf_iterator<char>(Stream), {}), InputBytes);
+  EXPECT_EQ(FileText(Path("in.wav")), InputBytes);
 }
+
+const TPeakCase kPeakCases[] = {
+    {"SamplePeak", {"--minimize-peak"}, "dBFS", &PeakDecibels},
+    {"CrestFactor", {"--minimize-crest"}, "dB", &CrestDecibels},
+    {"TruePeak", {"--minimize-peak", "--true-peak"}, "dBTP", nullptr},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, TunePeak, testing::ValuesIn(kPeakCases), CaseName);
 
 // Tracks of different lengths: the common part, with a warning.
 TEST_F(Tune, ComparesTheCommonPartOfTracksOfDifferentLengths) {
@@ -264,6 +283,7 @@ const TToolFailure kFailures[] = {
     {"NoParameter", {kStereoPlugin, "@in.wav", "--minimize-peak"}, 2, "--param NAME"},
     {"NoGoal", {kStereoPlugin, "@in.wav", "--param", "Phase"}, 2, "give one of"},
     {"TwoGoals", {kStereoPlugin, "@in.wav", "--param", "Phase", "--minimize-peak", "--minimize-crest"}, 2, "give one of"},
+    {"TruePeakOfAnAlignment", {kStereoPlugin, "@in.wav", "--param", "Phase", "--align-to", "@in.wav", "--true-peak"}, 2, "--true-peak goes with"},
     {"UnknownParameter", {kStereoPlugin, "@in.wav", "--param", "Colour", "--minimize-peak"}, 2, "no parameter named 'Colour'"},
     {"ReferenceAtAnotherRate", {kStereoPlugin, "@in.wav", "--param", "Phase", "--align-to", "@ref48.wav"}, 2, "48000 Hz"},
     {"ReferenceWithOtherChannels", {kStereoPlugin, "@in.wav", "--param", "Phase", "--align-to", "@three.wav"}, 2, "3 channels"},

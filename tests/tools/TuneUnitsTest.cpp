@@ -126,15 +126,30 @@ std::vector<float> Sine(int Frames, double Amplitude, double PhaseRadians = 0.0)
   return Samples;
 }
 
-TEST(TuneObjectives, PeakAndCrestFactor) {
+TEST(TuneObjectives, PeakAndRms) {
   const std::vector<float> Samples = Interleaved({Sine(1000, 0.5), Sine(1000, -0.25)});
   const AudioStretch Audio{Samples.data(), 1000, 2};
   EXPECT_NEAR(SamplePeak(Audio), 0.5, 1e-6);
-  // RMS over both channels: sqrt((0.5^2 + 0.25^2) / 4).
-  EXPECT_NEAR(CrestFactor(Audio), 0.5 / std::sqrt((0.25 + 0.0625) / 4.0), 1e-4);
-  const std::vector<float> Silence(10, 0.0f);
-  EXPECT_EQ(CrestFactor({Silence.data(), 5, 2}), 0.0);
+  // Over both channels: sqrt((0.5^2 / 2 + 0.25^2 / 2) / 2).
+  EXPECT_NEAR(Rms(Audio), std::sqrt((0.125 + 0.03125) / 2.0), 1e-6);
+  EXPECT_EQ(Rms({Samples.data(), 0, 2}), 0.0);
   EXPECT_NEAR(AmplitudeDecibels(0.5), -6.0206, 1e-4);
+}
+
+// A quarter of the rate, sampled 45 degrees off its crests: every sample
+// lies 3 dB below the peak the waveform reaches between them.
+TEST(TuneObjectives, TruePeakSeesBetweenTheSamples) {
+  constexpr int kRate = 48000, kFrames = kRate / 2;
+  constexpr double kAmplitude = 0.5;
+  std::vector<float> Samples(kFrames);
+  for (int Frame = 0; Frame < kFrames; ++Frame)
+    Samples[static_cast<std::size_t>(Frame)] =
+        static_cast<float>(kAmplitude * std::sin(std::numbers::pi / 2 * Frame + std::numbers::pi / 4));
+  const AudioStretch Audio{Samples.data(), kFrames, 1};
+  EXPECT_NEAR(SamplePeak(Audio), kAmplitude / std::sqrt(2.0), 1e-6);
+  EXPECT_NEAR(AmplitudeDecibels(TruePeak(Audio, kRate) / kAmplitude), 0.0, 0.2);
+  const std::vector<float> Stereo = Interleaved({Samples, std::vector<float>(kFrames, 0.1f)});
+  EXPECT_NEAR(TruePeak({Stereo.data(), kFrames, 2}, kRate), TruePeak(Audio, kRate), 1e-9);
 }
 
 TEST(TuneObjectives, AgreementOfATrackWithItsReference) {

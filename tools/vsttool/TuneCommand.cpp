@@ -26,6 +26,7 @@ constexpr ToolOption kTuneOptions[] = {
     {"--align-to", "REF", "line IN up with REF: the least difference (for a plug-in that keeps the level, the loudest sum)"},
     {"--minimize-peak", nullptr, "lower IN's sample peak"},
     {"--minimize-crest", nullptr, "lower IN's peak-to-RMS ratio"},
+    {"--true-peak", nullptr, "count the peaks between the samples too (4x oversampled)"},
     {"--from", "X", "search from the normalised value X (default 0)"},
     {"--to", "Y", "search up to the normalised value Y (default 1)"},
     {"--excerpt", "SECONDS", "search on the loudest SECONDS of IN (default 30; 0 takes the whole file)"},
@@ -57,6 +58,9 @@ TuneOptions ReadOptions(const CommandLine& Line) {
   if (Job.From > Job.To) throw std::invalid_argument("--from lies above --to");
   Job.ExcerptSeconds = Line.Value("--excerpt", 0.0, kLongestExcerptSeconds, kDefaultExcerptSeconds, "seconds");
   Options.Output = Line.Text("--render");
+  Job.TruePeak = Line.Has("--true-peak");
+  if (Job.TruePeak && Job.Goal == TuneGoal::AlignTo)
+    throw std::invalid_argument("--true-peak goes with --minimize-peak or --minimize-crest");
   return Options;
 }
 
@@ -114,10 +118,11 @@ void PrintOutcome(std::ostream& Out, const TuneJob& Job, const TuneOutcome& Outc
           << '\n';
       break;
     case TuneGoal::LowestPeak:
-      Out << "Sample peak: " << BeforeAfter(Before.Shown, After.Shown, kDecibelDecimals, " dBFS") << '\n';
+      Out << (Job.TruePeak ? "True peak: " : "Sample peak: ")
+          << BeforeAfter(Before.Shown, After.Shown, kDecibelDecimals, Job.TruePeak ? " dBTP" : " dBFS") << '\n';
       break;
     case TuneGoal::LowestCrest:
-      Out << "Crest factor: " << BeforeAfter(Before.Shown, After.Shown, kDecibelDecimals, " dB") << '\n';
+      Out << (Job.TruePeak ? "Crest factor (true peak): " : "Crest factor: ") << BeforeAfter(Before.Shown, After.Shown, kDecibelDecimals, " dB") << '\n';
       break;
   }
   Out << (Output.empty() ? "Render it with:\n  " : "Rendered into " + Output + "; the same as:\n  ")

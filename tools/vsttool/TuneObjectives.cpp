@@ -3,6 +3,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <stdexcept>
+
+#include <ebur128.h>
 
 namespace {
 
@@ -23,12 +27,27 @@ double SamplePeak(const AudioStretch& Audio) {
   return Peak;
 }
 
-double CrestFactor(const AudioStretch& Audio) {
+double TruePeak(const AudioStretch& Audio, int SampleRate) {
+  const auto Destroy = [](ebur128_state* State) { ebur128_destroy(&State); };
+  const std::unique_ptr<ebur128_state, decltype(Destroy)> Meter(
+      ebur128_init(static_cast<unsigned>(Audio.Channels), static_cast<unsigned long>(SampleRate), EBUR128_MODE_TRUE_PEAK),
+      Destroy);
+  if (!Meter || ebur128_add_frames_float(Meter.get(), Audio.Samples, static_cast<std::size_t>(Audio.Frames)) != EBUR128_SUCCESS)
+    throw std::runtime_error("cannot measure the true peak of " + std::to_string(Audio.Channels) + " channels at " +
+                             std::to_string(SampleRate) + " Hz");
+  double Peak = 0.0;
+  for (int Channel = 0; Channel < Audio.Channels; ++Channel) {
+    double ChannelPeak = 0.0;
+    ebur128_true_peak(Meter.get(), static_cast<unsigned>(Channel), &ChannelPeak);
+    Peak = std::max(Peak, ChannelPeak);
+  }
+  return Peak;
+}
+
+double Rms(const AudioStretch& Audio) {
   double Energy = 0.0;
   for (int64_t Frame = 0; Frame < Audio.Frames; ++Frame) Energy += FrameEnergy(Audio, Frame);
-  if (Energy <= 0.0) return 0.0;
-  const double Rms = std::sqrt(Energy / static_cast<double>(Audio.Frames * Audio.Channels));
-  return SamplePeak(Audio) / Rms;
+  return Audio.Frames > 0 ? std::sqrt(Energy / static_cast<double>(Audio.Frames * Audio.Channels)) : 0.0;
 }
 
 double Agreement::Correlation() const {

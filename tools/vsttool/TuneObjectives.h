@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// What tune measures on a stretch of audio: the sample peak, the crest
-// factor, and how well a track and a reference add up at zero lag.
+// What tune measures on a stretch of audio: the sample peak, the true peak,
+// the RMS, and how well a track and a reference add up at zero lag.
 #pragma once
 
 #include <cstdint>
@@ -16,8 +16,11 @@ struct AudioStretch {
 
 // The largest magnitude of any sample.
 double SamplePeak(const AudioStretch& Audio);
-// Peak over RMS (over all channels); 0 for silence.
-double CrestFactor(const AudioStretch& Audio);
+// The largest magnitude between the samples too, 4x oversampled below 96 kHz
+// (libebur128's true peak). Raises std::runtime_error when it cannot measure.
+double TruePeak(const AudioStretch& Audio, int SampleRate);
+// Over all channels; 0 for no frames.
+double Rms(const AudioStretch& Audio);
 
 // Sums over a track x and a reference r, frame by frame and channel by channel.
 struct Agreement {

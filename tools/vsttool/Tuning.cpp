@@ -13,22 +13,17 @@
 
 namespace {
 
-GoalReading Measure(TuneGoal Goal, const AudioStretch& Audio, const std::optional<AudioStretch>& Reference) {
-  switch (Goal) {
-    case TuneGoal::AlignTo: {
-      const Agreement Match = Compare(Audio, *Reference);
-      return {Match.DifferenceEnergy(), Match.Correlation(), Match.SumEnergy(), Match.ReferenceEnergy};
-    }
-    case TuneGoal::LowestPeak: {
-      const double Peak = SamplePeak(Audio);
-      return {Peak, AmplitudeDecibels(Peak), 0.0, 0.0};
-    }
-    case TuneGoal::LowestCrest: {
-      const double Crest = CrestFactor(Audio);
-      return {Crest, AmplitudeDecibels(Crest), 0.0, 0.0};
-    }
+// The goal's measure of Audio; Reference for TuneGoal::AlignTo.
+GoalReading Measure(const TuneJob& Job, const AudioStretch& Audio, const std::optional<AudioStretch>& Reference,
+                    int SampleRate) {
+  if (Job.Goal == TuneGoal::AlignTo) {
+    const Agreement Match = Compare(Audio, *Reference);
+    return {Match.DifferenceEnergy(), Match.Correlation(), Match.SumEnergy(), Match.ReferenceEnergy};
   }
-  throw std::logic_error("unknown goal");
+  const double Peak = Job.TruePeak ? TruePeak(Audio, SampleRate) : SamplePeak(Audio);
+  const double Level = Job.Goal == TuneGoal::LowestCrest ? Rms(Audio) : 1.0;
+  const double Ratio = Level > 0.0 ? Peak / Level : 0.0;
+  return {Ratio, AmplitudeDecibels(Ratio), 0.0, 0.0};
 }
 
 std::optional<AudioClip> ReadReference(const TuneJob& Job, const AudioClip& Input, std::vector<std::string>& Warnings) {
@@ -80,7 +75,7 @@ TuneOutcome Tune(const TuneJob& Job, std::ostream& Progress) {
   std::map<int64_t, GoalReading> Readings;
   ProgressBar Bar(Progress, "tune", ExpectedEvaluations(Range));
   const SearchResult Found = FindLowest(Range, [&](int64_t Step) {
-    const GoalReading Reading = Measure(Job.Goal, Evaluator.Render(Grid.Value(Step)), Target);
+    const GoalReading Reading = Measure(Job, Evaluator.Render(Grid.Value(Step)), Target, Input.SampleRate);
     Readings.emplace(Step, Reading);
     Bar.Update(static_cast<int64_t>(Readings.size()));
     return Reading.Score;
@@ -90,7 +85,7 @@ TuneOutcome Tune(const TuneJob& Job, std::ostream& Progress) {
   Outcome.Value = Grid.Value(Found.Best);
   Outcome.ValueText = Evaluator.TextAt(Outcome.Value);
   Outcome.Evaluations = Found.Evaluations;
-  Outcome.Before = Measure(Job.Goal, Evaluator.Unprocessed(), Target);
+  Outcome.Before = Measure(Job, Evaluator.Unprocessed(), Target, Input.SampleRate);
   Outcome.After = Readings.at(Found.Best);
   return Outcome;
 }

@@ -2,8 +2,8 @@
 // What vsttool tune does: finds the value of one plug-in parameter for which
 // the processed input lines up best with a reference (least energy in their
 // difference: for a plug-in that keeps the level, the most energy in their
-// sum and the highest correlation), or has the lowest sample peak or crest
-// factor. Each value tried is a render of the input's loudest excerpt.
+// sum and the highest correlation), or has the lowest peak (sample or true
+// peak) or crest factor. Each value tried is a render of the input's loudest excerpt.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +28,8 @@ struct TuneJob {
   float From = 0.0f, To = 1.0f;
   // 0 searches on the whole file.
   double ExcerptSeconds = kDefaultExcerptSeconds;
+  // Peaks between the samples too (TuneGoal::LowestPeak and LowestCrest).
+  bool TruePeak = false;
 };
 
 // A goal's measure of one stretch.
