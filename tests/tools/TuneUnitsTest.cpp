@@ -94,7 +94,11 @@ TEST(TuneGrid, FollowsTheStepsTheParameterReports) {
   EXPECT_EQ(Switch.CoarseStride, 1);
 
   // Nothing reported, or flags without usable steps: fine steps, a short scan.
-  for (const auto& Unknown : {std::optional<VstParameterProperties>(), std::optional(Properties(kVstParameterUsesFloatStep))}) {
+  VstParameterProperties InOwnUnits = Properties(kVstParameterUsesFloatStep);
+  InOwnUnits.stepFloat = 1.0f;
+  InOwnUnits.largeStepFloat = 6.0f;
+  for (const auto& Unknown : {std::optional<VstParameterProperties>(), std::optional(Properties(kVstParameterUsesFloatStep)),
+                              std::optional(InOwnUnits)}) {
     const TuneGrid Fine = GridFor(Unknown);
     EXPECT_GE(Fine.Steps, 1000);
     EXPECT_LE(Fine.Steps / Fine.CoarseStride, 48);

@@ -44,11 +44,11 @@ TuneEvaluator::TuneEvaluator(const std::string& PluginPath, std::span<const Para
 
 AudioStretch TuneEvaluator::Render(float Value) {
   FPlugin->SetParameter(FParameter, Value);
-  if (FHeardBefore) {
+  if (FRenderedBefore) {
     FPlugin->Restart();
     FRenderer->Flush(FSettleFrames);
   }
-  FHeardBefore = true;
+  FRenderedBefore = true;
   const int Channels = FRouting.OutputChannels;
   FOutput.resize(static_cast<std::size_t>(FRenderer->OutputFrames(FRenderFrames) * Channels));
   int64_t Read = 0, Written = 0;

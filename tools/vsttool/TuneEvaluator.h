@@ -56,6 +56,6 @@ class TuneEvaluator {
   int64_t FMeasureFirst, FMeasureFrames;
   int64_t FRenderFirst, FRenderFrames;
   int64_t FSettleFrames;
-  bool FHeardBefore = false;
+  bool FRenderedBefore = false;
   std::vector<float> FOutput;
 };

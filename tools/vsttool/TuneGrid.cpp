@@ -39,8 +39,9 @@ std::optional<StepCounts> IntegerSteps(const VstParameterProperties& Properties)
 std::optional<StepCounts> FloatSteps(const VstParameterProperties& Properties) {
   if (!Has(Properties, QorHost::kVstParameterUsesFloatStep)) return std::nullopt;
   double Smallest = 1.0, Largest = 0.0;
+  // A step of the whole range or more is no step (some plug-ins report steps in their own units).
   for (const float Step : {Properties.stepFloat, Properties.smallStepFloat, Properties.largeStepFloat})
-    if (Step > 0.0f && Step <= 1.0f) {
+    if (Step > 0.0f && Step < 1.0f) {
       Smallest = std::min<double>(Smallest, Step);
       Largest = std::max<double>(Largest, Step);
     }
