@@ -12,6 +12,11 @@ namespace {
 
 // Work-space length while the host has not named a usable block size.
 constexpr int32_t kDefaultScratchFrames = 1024;
+// Hosts announce their largest block, some 2^31 - 1 frames for offline work:
+// the work space never grows past this and longer blocks go through it in
+// pieces. Pieces this long cost no more per sample than whole blocks
+// (bench_framework_process).
+constexpr int32_t kMaxScratchFrames = 16384;
 
 const TIdentifierName kProcessingModeNames[] = {
     {"pmNormal", pmNormal}, {"pmBlockSave", pmBlockSave}, {"pmCopy", pmCopy},
@@ -213,7 +218,7 @@ void TDspVSTModule::RebuildBlockBuffers() {
 }
 
 void TDspVSTModule::RebuildScratchBuffers() {
-  const int32_t Frames = BlockSize() > 0 ? BlockSize() : kDefaultScratchFrames;
+  const int32_t Frames = BlockSize() > 0 ? std::min(BlockSize(), kMaxScratchFrames) : kDefaultScratchFrames;
   FWorkspace32.Scratch.Resize(MaxChannels(), Frames);
   FWorkspace64.Scratch.Resize(MaxChannels(), Frames);
   FWorkspace32.InputPieces.assign(static_cast<std::size_t>(std::max(FEffect.numInputs, 0)), nullptr);

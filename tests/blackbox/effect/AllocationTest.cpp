@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The audio path allocates nothing: steady blocks, blocks that redesign the
-// kernel, every process entry, odd and huge block lengths.
+// kernel, every process entry, odd and huge block lengths. Whatever block size
+// a host announces, the plug-in's memory stays bounded.
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
 
 #include "tests/support/MallocCounter.h"
 #include "tests/support/CaseName.h"
@@ -48,6 +52,38 @@ TEST_P(Allocation, ProcessCallsAllocateNothingAlsoWhenTheyRedesign) {
   EXPECT_GT(Counter.Allocations(), 0);
 }
 
+// Some hosts announce 2^31 - 1 frames for offline work; sizing anything for
+// that would ask for gigabytes. What the announcement may cost at most:
+constexpr long long kAnnouncementBound = 1 << 20;
+
+struct TAnnouncement {
+  const char* Name;
+  int32_t Opcode;
+};
+inline void PrintTo(const TAnnouncement& Announcement, std::ostream* Out) { *Out << Announcement.Name; }
+constexpr TAnnouncement kAnnouncements[] = {{"BlockSize", QorHost::effSetBlockSize},
+                                            {"BlockSizeAndSampleRate", QorHost::effSetBlockSizeAndSampleRate}};
+
+class HugeAnnouncement : public testing::TestWithParam<std::tuple<TPhaseBuild, TAnnouncement>> {};
+
+TEST_P(HugeAnnouncement, KeepsTheMemoryBoundedAndTheStreamIntact) {
+  const auto& [Build, Announcement] = GetParam();
+  TPhaseEffect Effect(Build);
+  const long long Before = TMallocCounter::LiveBytes();
+  Effect.Plugin().Dispatch(Announcement.Opcode, 0, std::numeric_limits<int32_t>::max(), nullptr, 48000.0f);
+  Effect.Plugin().MainsChanged(true);
+  EXPECT_LT(TMallocCounter::LiveBytes() - Before, kAnnouncementBound);
+
+  constexpr std::size_t kHugeBlock = std::size_t{1} << 20, kBlock = 512;
+  const TChannels Input = OnEveryChannel(RandomSignal(kHugeBlock, 8), Build.Channels);
+  EXPECT_EQ(Effect.Process(Input, kHugeBlock), TPhaseEffect(Build).Process(Input, kBlock));
+}
+
 INSTANTIATE_TEST_SUITE_P(Builds, Allocation, testing::ValuesIn(kBothBuilds), CaseName);
+INSTANTIATE_TEST_SUITE_P(Builds, HugeAnnouncement, testing::Combine(testing::ValuesIn(kBothBuilds),
+                                                                    testing::ValuesIn(kAnnouncements)),
+                         [](const auto& Info) {
+                           return std::string(std::get<0>(Info.param).Name) + std::get<1>(Info.param).Name;
+                         });
 
 }  // namespace

@@ -102,6 +102,27 @@ TEST_F(TProcessingModule, DenormalsCountAsZeroWhileTheEffectRunsAndOnlyThen) {
   EXPECT_NE(HostSample * 3.0f, 0.0f) << "the host's floating-point mode must come back";
 }
 
+// Hosts announce up to 2^31 - 1 frames; the work space of the accumulating
+// fallback and of the queue mode stays small and long blocks go through it in
+// pieces, every frame of them.
+TEST_F(TProcessingModule, LongBlocksAfterAHugeAnnouncementAreWorkedThroughWhole) {
+  constexpr std::size_t kLongBlock = std::size_t{1} << 20;
+  const std::size_t Probes[] = {0, 16383, 16384, 65537, kLongBlock - 1};
+  Dispatch(effSetBlockSize, 0, INT32_MAX);
+  Dispatch(effMainsChanged, 0, 1);
+  AudioBuffer<float> Input(kChannels, kLongBlock, 0.5f);
+
+  Callbacks(FrameworkTest::OnProcess32ReplacingBit);
+  AudioBuffer<float> Added(kChannels, kLongBlock, 5.0f);
+  Instance->ProcessAccumulating(Input, Added);
+  for (std::size_t Frame : Probes) EXPECT_EQ(Added.Samples(1)[Frame], 5.5f) << Frame;
+
+  Command(FrameworkTest::UseQueueComponent);
+  AudioBuffer<float> Tripled(kChannels, kLongBlock, 9.0f);
+  Instance->ProcessReplacing(Input, Tripled);
+  for (std::size_t Frame : Probes) EXPECT_EQ(Tripled.Samples(0)[Frame], 1.5f) << Frame;
+}
+
 struct TBlockCase {
   int32_t Size;
   int32_t Overlap;
