@@ -159,6 +159,49 @@ struct ERect {
 };
 static_assert(sizeof(ERect) == 8);
 
+// What a host passes before it loads a bank or a program (effBeginLoadBank, effBeginLoadProgram).
+struct VstPatchChunkInfo {
+  int32_t version;
+  int32_t pluginUniqueID;
+  int32_t pluginVersion;
+  int32_t numElements;
+  char future[48];
+};
+static_assert(sizeof(VstPatchChunkInfo) == 64);
+
+// Incoming events (effProcessEvents): a count and that many event pointers.
+struct VstEvent {
+  int32_t type;
+  int32_t byteSize;
+  int32_t deltaFrames;
+  int32_t flags;
+  char data[16];
+};
+static_assert(sizeof(VstEvent) == 32);
+constexpr int32_t kVstMidiEventType = 1;
+constexpr int32_t kVstSysExEventType = 6;
+
+struct VstMidiSysexEvent {
+  int32_t type;
+  int32_t byteSize;
+  int32_t deltaFrames;
+  int32_t flags;
+  int32_t dumpBytes;
+  intptr_t resvd1;
+  char* sysexDump;
+  intptr_t resvd2;
+};
+
+template <std::size_t Count>
+struct VstEventList {
+  int32_t numEvents;
+  intptr_t reserved;
+  VstEvent* events[Count];
+};
+
+// The parameter-properties record (effGetParameterProperties) is this long.
+constexpr std::size_t kParameterPropertiesSize = 152;
+
 enum PinFlag : int32_t { kVstPinIsActive = 1 << 0, kVstPinIsStereo = 1 << 1, kVstPinUseSpeaker = 1 << 2 };
 
 }  // namespace QorHost

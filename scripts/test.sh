@@ -2,12 +2,12 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Builds everything and runs every test: a release build, the whole suite
 # again under AddressSanitizer and UndefinedBehaviorSanitizer, the threading
-# test under ThreadSanitizer, and a minute of fuzzing the PNG reader.
+# test under ThreadSanitizer, and a minute of fuzzing for each fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
 
-jobs=$(nproc)
+jobs=${QOR_JOBS:-$(nproc)}
 passed=0
 # CI turns warnings into errors (.ci/run); locally they stay warnings.
 strict=-DQOR_WARNINGS_AS_ERRORS=${QOR_WARNINGS_AS_ERRORS:-OFF}
@@ -34,12 +34,18 @@ for test in "${tsan_tests[@]}"; do
   TSAN_OPTIONS=halt_on_error=1:exitcode=66 build-tsan/tests/blackbox/effect/$test | tee build-tsan/gtest.log
   passed=$((passed + $(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\{0,1\}\.$/\1/p' build-tsan/gtest.log)))
 done
-echo "== PNG reader fuzzing (about a minute, clang with libFuzzer)"
+echo "== fuzzing: the PNG reader, state images, dispatcher sequences (a minute each, clang with libFuzzer)"
 cmake -S tests/fuzz -B build-fuzz -G Ninja "$strict" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
-cmake --build build-fuzz -j "$jobs" --target png_fuzzer
-mkdir -p build-fuzz/corpus build-fuzz/artifacts
-build-fuzz/png_fuzzer -max_total_time=60 -rss_limit_mb=2048 -timeout=10 -artifact_prefix=build-fuzz/artifacts/ \
-  build-fuzz/corpus tests/data/pngsuite tests/fuzz/fixtures
+cmake --build build-fuzz -j "$jobs"
+fuzz() {
+  local target=$1; shift
+  mkdir -p "build-fuzz/corpus-$target" build-fuzz/artifacts
+  "build-fuzz/${target}_fuzzer" -max_total_time=60 -rss_limit_mb=2048 -timeout=10 -artifact_prefix=build-fuzz/artifacts/ \
+    "build-fuzz/corpus-$target" "$@"
+}
+fuzz png tests/data/pngsuite tests/fuzz/fixtures
+fuzz state tests/fuzz/seeds/state
+fuzz dispatcher tests/fuzz/seeds/dispatcher
 
 # Every stage above stops the script on its first failure.
 echo "== summary"

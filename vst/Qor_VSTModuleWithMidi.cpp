@@ -89,8 +89,10 @@ intptr_t TVSTModuleWithMidi::HostCallProcessEvents(int32_t Index, intptr_t Value
 
 void TVSTModuleWithMidi::ProcessEvents(const TVstEvents& Events) {
   if (OnProcessEvents) OnProcessEvents(this, Events);
+  // The record declares two entries; the host's list carries numEvents of them.
+  const TVstEvent* const* list = Events.events;
   for (int32_t index = 0; index < Events.numEvents; ++index) {
-    const TVstEvent* event = Events.events[index];
+    const TVstEvent* event = list[index];
     if (!event) continue;
     switch (event->type) {
       case kVstMidiType: ProcessMidiEvent(*reinterpret_cast<const TVstMidiEvent*>(event)); break;
