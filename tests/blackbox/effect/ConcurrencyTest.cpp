@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Parameters written and read on two threads while one of them processes:
-// run under ThreadSanitizer, which reports any unsynchronised access.
+// Parameters written and read on two threads while one of them processes,
+// and instances made, opened, run and closed on many threads at once, as hosts
+// scan and open plug-ins: run under ThreadSanitizer, which reports any
+// unsynchronised access.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/support/CaseName.h"
 #include "tests/blackbox/effect/PhaseEffect.h"
@@ -86,5 +90,59 @@ TEST_P(Concurrency, ParameterReadsDuringAutomationAreSafe) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, Concurrency, testing::ValuesIn(kBothBuilds), CaseName);
+
+// What one cycle sets before it processes: the opening values, or others.
+struct TSetting {
+  float Degrees;
+  bool SuppressRinging;
+};
+constexpr std::array<TSetting, 2> kSettings = {{{45.0f, false}, {200.0f, true}}};
+
+TChannels RunOnce(const QorHost::PluginLibrary& Library, const TPhaseBuild& Build, const TSetting& Setting,
+                  const TChannels& Input) {
+  TPhaseEffect Effect(Library, Build.Channels);
+  Effect.SetPhase(Setting.Degrees);
+  Effect.SetSuppressRinging(Setting.SuppressRinging);
+  return Effect.Process(Input, kBlock);
+}
+
+// 16 threads, each loading the libraries and making, opening, running and
+// closing 200 instances of both builds in turn; every output must be the one
+// a single thread gets.
+TEST(ParallelInstances, GiveTheOutputOfASingleThread) {
+  constexpr int kThreads = 16, kCycles = 200;
+  const TChannels Input = OnEveryChannel(RandomSignal(8 * kBlock, 21), kStereoBuild.Channels);
+  const TChannels MonoInput(Input.begin(), Input.begin() + kMonoBuild.Channels);
+  const auto InputOf = [&](const TPhaseBuild& Build) -> const TChannels& {
+    return Build.Channels == kMonoBuild.Channels ? MonoInput : Input;
+  };
+  // The main thread holds both libraries, as a host does once it has scanned them.
+  const QorHost::PluginLibrary Stereo(kStereoBuild.Path), Mono(kMonoBuild.Path);
+  std::array<std::array<TChannels, kSettings.size()>, std::size(kBothBuilds)> Expected;
+  for (std::size_t Build = 0; Build < std::size(kBothBuilds); ++Build)
+    for (std::size_t Setting = 0; Setting < kSettings.size(); ++Setting)
+      Expected[Build][Setting] = RunOnce(Build == 0 ? Stereo : Mono, kBothBuilds[Build], kSettings[Setting],
+                                         InputOf(kBothBuilds[Build]));
+
+  std::atomic<int> Mismatches = 0, Failures = 0;
+  std::vector<std::thread> Threads;
+  for (int Thread = 0; Thread < kThreads; ++Thread)
+    Threads.emplace_back([&, Thread] {
+      try {
+        for (int Cycle = 0; Cycle < kCycles; ++Cycle) {
+          const std::size_t Build = static_cast<std::size_t>(Cycle + Thread) % std::size(kBothBuilds);
+          const std::size_t Setting = static_cast<std::size_t>(Cycle / 2) % kSettings.size();
+          const QorHost::PluginLibrary Library(kBothBuilds[Build].Path);
+          const TChannels Output = RunOnce(Library, kBothBuilds[Build], kSettings[Setting], InputOf(kBothBuilds[Build]));
+          if (Output != Expected[Build][Setting]) ++Mismatches;
+        }
+      } catch (...) {
+        ++Failures;
+      }
+    });
+  for (std::thread& Thread : Threads) Thread.join();
+  EXPECT_EQ(Mismatches.load(), 0);
+  EXPECT_EQ(Failures.load(), 0);
+}
 
 }  // namespace
