@@ -37,6 +37,16 @@ constexpr std::size_t kVariableIoSize = 64;
 constexpr std::size_t kSpeakerHeaderSize = 8, kSpeakerSize = 112;
 constexpr std::size_t kMaxEvents = 4, kMaxSysExBytes = 64;
 constexpr int32_t kMidiEventSize = 32;
+constexpr int kMaxOfflineTasks = 2;
+constexpr int32_t kMaxDecodedFrames = 1 << 13;
+// How often, one in so many, a pointer or an event of a list is null.
+constexpr int kNullPointerOneIn = 4, kMissingEventOneIn = 8;
+enum TEntry { Accumulating, Replacing, DoubleReplacing, EntryCount };
+constexpr uint8_t kInPlaceBit = 0x80;
+// The first byte: which build, and whether the host skips the open request.
+constexpr uint8_t kUnopenedBit = 0x02;
+// Dispatcher requests come twice as often as the others.
+enum TCall { DispatchCall, AnotherDispatchCall, ProcessCall, ParameterCall, CallKinds };
 
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
 constexpr float kOpts[] = {0.0f, 1.0f, -1.0f, 0.5f, 44100.0f, 48000.0f, 1e30f, -0.0f, 1e-42f,
@@ -49,9 +59,9 @@ constexpr int32_t kFrameCounts[] = {0, 1, -1, std::numeric_limits<int32_t>::min(
 constexpr float kSamples[] = {0.0f, 1.0f, -1.0f, 1e-41f, 1e30f, std::numeric_limits<float>::quiet_NaN(), kInfinity,
                               -kInfinity};
 
-float OptFrom(TFuzzInput& Input) { return Input.Byte() % 2 ? Input.OneOf(kOpts) : Input.Read<float>(); }
-int32_t IndexFrom(TFuzzInput& Input) { return Input.Byte() % 2 ? Input.OneOf(kIndexes) : Input.Read<int32_t>(); }
-intptr_t ValueFrom(TFuzzInput& Input) { return Input.Byte() % 2 ? Input.OneOf(kValues) : Input.Read<intptr_t>(); }
+float OptFrom(TFuzzInput& Input) { return Input.Flip() ? Input.OneOf(kOpts) : Input.Read<float>(); }
+int32_t IndexFrom(TFuzzInput& Input) { return Input.Flip() ? Input.OneOf(kIndexes) : Input.Read<int32_t>(); }
+intptr_t ValueFrom(TFuzzInput& Input) { return Input.Flip() ? Input.OneOf(kValues) : Input.Read<intptr_t>(); }
 
 // Everything one dispatcher request points at; alive until the request returns.
 struct TRequestMemory {
@@ -96,7 +106,7 @@ void* EventList(TRequestMemory& Memory, TFuzzInput& Input) {
       SysEx.dumpBytes = static_cast<int32_t>(Memory.Dumps[Index].size());
       SysEx.sysexDump = Memory.Dumps[Index].data();
     }
-    Memory.List.events[Index] = Input.Byte() % 8 == 0 ? nullptr : Event;
+    Memory.List.events[Index] = Input.Byte() % kMissingEventOneIn == 0 ? nullptr : Event;
   }
   return &Memory.List;
 }
@@ -136,7 +146,7 @@ void* PointerFor(int32_t Opcode, intptr_t& Value, TRequestMemory& Memory, TFuzzI
     case effOfflineNotify:
     case effOfflinePrepare:
     case effOfflineRun:
-      Value = Input.Byte() % 3;
+      Value = Input.Byte() % (kMaxOfflineTasks + 1);
       return Zeroed(Memory.Block, kOfflineTaskRecordSize * static_cast<std::size_t>(Value));
     case effProcessVarIo: return Zeroed(Memory.Block, kVariableIoSize);
     case effSetSpeakerArrangement:
@@ -167,7 +177,7 @@ bool Dispatch(TFuzzedInstance& Instance, TFuzzInput& Input) {
   intptr_t Value = ValueFrom(Input);
   const float Opt = OptFrom(Input);
   TRequestMemory Memory;
-  void* Ptr = Input.Byte() % 4 == 0 ? nullptr : PointerFor(Opcode, Value, Memory, Input);
+  void* Ptr = Input.Byte() % kNullPointerOneIn == 0 ? nullptr : PointerFor(Opcode, Value, Memory, Input);
   if (Opcode == effClose) {
     Require(Instance.Plugin().Close() == 1, "effClose answers 1");
     return false;
@@ -180,28 +190,29 @@ bool Dispatch(TFuzzedInstance& Instance, TFuzzInput& Input) {
 }
 
 void Process(TFuzzedInstance& Instance, TFuzzInput& Input) {
-  const uint8_t Entry = Input.Byte();
-  const int32_t Frames = Input.Byte() % 2 ? Input.OneOf(kFrameCounts) : Input.Read<uint16_t>() % (1 << 13);
+  const uint8_t Choice = Input.Byte();
+  const auto Entry = static_cast<TEntry>(Choice % EntryCount);
+  const bool InPlace = Choice & kInPlaceBit;
+  const int32_t Frames = Input.Flip() ? Input.OneOf(kFrameCounts) : Input.Read<uint16_t>() % kMaxDecodedFrames;
   const auto Length = static_cast<std::size_t>(std::max(Frames, 0));
   const int32_t Channels = std::clamp(std::max(Instance.Effect().numInputs, Instance.Effect().numOutputs), 0, kMaxChannels);
   const float Fill = Input.OneOf(kSamples);
-  const bool InPlace = Entry & 4;
   AEffect& Effect = Instance.Effect();
-  if (Entry % 3 == 2) {
+  if (Entry == DoubleReplacing) {
     AudioBuffer<double> In(static_cast<std::size_t>(Channels), Length, Fill), Out(static_cast<std::size_t>(Channels), Length);
     Effect.processDoubleReplacing(&Effect, In.Pointers(), InPlace ? In.Pointers() : Out.Pointers(), Frames);
     return;
   }
   AudioBuffer<float> In(static_cast<std::size_t>(Channels), Length, Fill), Out(static_cast<std::size_t>(Channels), Length);
-  if (Length > 0) In.Channel(0)[Input.Read<uint16_t>() % Length] = Input.OneOf(kSamples);
-  const auto Entered = Entry % 3 == 0 ? Effect.process : Effect.processReplacing;
+  if (Length > 0 && Channels > 0) In.Channel(0)[Input.Read<uint16_t>() % Length] = Input.OneOf(kSamples);
+  const auto Entered = Entry == Accumulating ? Effect.process : Effect.processReplacing;
   Entered(&Effect, In.Pointers(), InPlace ? In.Pointers() : Out.Pointers(), Frames);
 }
 
 void Parameter(TFuzzedInstance& Instance, TFuzzInput& Input) {
   AEffect& Effect = Instance.Effect();
   const int32_t Index = IndexFrom(Input);
-  if (Input.Byte() % 2) {
+  if (Input.Flip()) {
     Effect.setParameter(&Effect, Index, OptFrom(Input));
   } else {
     const float Value = Effect.getParameter(&Effect, Index);
@@ -247,13 +258,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)ReferenceResponse(Build);  // made before the first sequence can touch anything
   {
     TFuzzedInstance Instance(kBuilds[Build]);
-    if ((Setup & 2) == 0) Instance.Plugin().Open();
+    if ((Setup & kUnopenedBit) == 0) Instance.Plugin().Open();
     bool Alive = true;
     for (int Call = 0; Alive && Call < kMaxCalls && !Input.Empty(); ++Call) {
-      switch (Input.Byte() % 4) {
-        case 0:
-        case 1: Alive = Dispatch(Instance, Input); break;
-        case 2: Process(Instance, Input); break;
+      switch (static_cast<TCall>(Input.Byte() % CallKinds)) {
+        case DispatchCall:
+        case AnotherDispatchCall: Alive = Dispatch(Instance, Input); break;
+        case ProcessCall: Process(Instance, Input); break;
         default: Parameter(Instance, Input); break;
       }
     }

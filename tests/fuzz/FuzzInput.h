@@ -27,6 +27,7 @@ class TFuzzInput {
   }
 
   std::uint8_t Byte() { return Read<std::uint8_t>(); }
+  bool Flip() { return (Byte() & 1) != 0; }
 
   // One of the entries, chosen by the next byte.
   template <typename T, std::size_t Count>
