@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Runs a Windows program under Wine for the build and for ctest, in the
+# prefix that scripts/wine-prefix.sh prepared (headless, no crash dialog,
+# one wineserver for the run). Without such a prefix Wine would make a
+# default one with dialogs, so refuse instead.
+set -euo pipefail
+if [[ -z "${WINEPREFIX:-}" || ! -f "${WINEPREFIX}/system.reg" ]]; then
+  echo "wine-run.sh: WINEPREFIX must name a prepared prefix; scripts/windows.sh makes one" >&2
+  exit 127
+fi
+export WINEDEBUG=${WINEDEBUG:--all}
+exec wine "$@"
