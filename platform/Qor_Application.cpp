@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <mutex>
+#include <thread>
 #include <type_traits>
 
 #include "platform/Qor_DataModule.h"
@@ -12,13 +13,26 @@ namespace {
 
 // Readers (every dispatcher and parameter call, from any host thread) scan
 // slots without a lock; writers (creation and destruction on the host's main
-// thread) take the mutex among themselves.
+// thread) take the writer lock among themselves.
 constexpr std::size_t kMaxLiveModules = 4096;
+
+// A lock that needs no construction or destruction (std::mutex does on some
+// platforms, mingw's posix threads among them). Writers are rare and brief.
+class TWriterLock {
+ public:
+  void lock() noexcept {
+    while (FTaken.test_and_set(std::memory_order_acquire)) std::this_thread::yield();
+  }
+  void unlock() noexcept { FTaken.clear(std::memory_order_release); }
+
+ private:
+  std::atomic_flag FTaken;
+};
 
 struct TLiveModules {
   std::array<std::atomic<TDataModule*>, kMaxLiveModules> Slots{};
   std::atomic<std::size_t> UsedSlots{0};
-  std::mutex WriterLock;
+  TWriterLock WriterLock;
 };
 
 // Constant-initialised and trivially destructible: valid before any
