@@ -32,6 +32,7 @@ set(ENV{PKG_CONFIG_LIBDIR} "${QOR_PKG_CONFIG_DIRS}")
 # unaligned ones, which cost the same on aligned data.
 set(CMAKE_C_FLAGS_INIT "-Wa,-muse-unaligned-vector-move ${QOR_MINGW_TARGET_FLAGS}")
 set(CMAKE_CXX_FLAGS_INIT "${CMAKE_C_FLAGS_INIT}")
+set(ZLIB_USE_STATIC_LIBS ON)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static")
 set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static")

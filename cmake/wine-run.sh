@@ -10,4 +10,7 @@ if [[ -z "${WINEPREFIX:-}" || ! -f "${WINEPREFIX}/system.reg" ]]; then
   exit 127
 fi
 export WINEDEBUG=${WINEDEBUG:--all}
+# Wine takes the Windows user locale from these (the tests expect the C
+# one) and the encoding of Unix file names (UTF-8, so that any name fits).
+export LC_ALL=C.UTF-8
 exec wine "$@"

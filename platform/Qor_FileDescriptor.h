@@ -1,0 +1,12 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Files opened by their UTF-8 names as C runtime file descriptors, for
+// libraries that take one (libsndfile's sf_open_fd: its sf_open reads a
+// Windows path in the ANSI code page).
+#pragma once
+
+#include <string>
+
+enum class TFileAccess { Read, Write };
+
+// Binary; Write creates the file or empties it. -1 on failure, errno telling why.
+int OpenFileDescriptor(const std::string& Path, TFileAccess Access) noexcept;
