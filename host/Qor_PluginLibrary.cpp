@@ -5,14 +5,15 @@
 #include <filesystem>
 
 #include "platform/Qor_DynamicLibrary.h"
+#include "platform/Qor_FilePath.h"
 
 namespace QorHost {
 
 PluginLibrary::PluginLibrary(const std::string& path) : FPath(path) {
   std::error_code error;
-  if (std::filesystem::is_directory(path, error))
+  if (std::filesystem::is_directory(PathFromUtf8(path), error))
     throw PluginError("A folder, not a plug-in file: " + path + " (name the .so inside it)");
-  if (!std::filesystem::is_regular_file(path, error)) throw PluginError("No such file: " + path);
+  if (!std::filesystem::is_regular_file(PathFromUtf8(path), error)) throw PluginError("No such file: " + path);
   try {
     FLibrary = std::make_unique<TDynamicLibrary>(path);
   } catch (const std::exception& reason) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <ostream>
 
+#include "platform/Qor_FilePath.h"
 #include "tools/vsttool/PendingFile.h"
 #include "tools/vsttool/Progress.h"
 #include "tools/vsttool/RenderLoop.h"
@@ -33,7 +34,7 @@ void WarnWhenCutShort(const SoundFile& Input, const FileRenderJob& Job, std::ost
 // files' identity counts, not their names (dir/../dir/b.wav, hard links).
 void RefuseAsOutput(const std::string& Output, const std::string& Source) {
   std::error_code Missing;
-  if (std::filesystem::equivalent(Source, Output, Missing))
+  if (std::filesystem::equivalent(PathFromUtf8(Source), PathFromUtf8(Output), Missing))
     throw std::invalid_argument(Output + " is the input file " + Source +
                                 ": rendering onto it would destroy it; name another output");
 }
@@ -43,13 +44,13 @@ FileRenderReport RenderFile(const FileRenderJob& Job, std::ostream* Report, std:
   SoundFile Input = SoundFile::OpenRead(Job.Input);
   WarnWhenCutShort(Input, Job, Err);
   const auto SampleRate = static_cast<float>(Input.SampleRate());
-  PendingFile Pending(Job.Output);
+  PendingFile Pending(PathFromUtf8(Job.Output));
   const int Major = OutputMajorFormat(Job.Output, Input.Format(), Job.Format, Err);
   const ChannelRouting Routing = RoutingFor(Job.Plugin, Input.Channels(), SampleRate, Job.Block);
   HostedPlugin Plugin(Job.Plugin, Routing.Instances, SampleRate, Job.Block, Job.Settings, Report);
   const int Format = OutputFormat(Input.Format(), Major, Routing.OutputChannels, Input.SampleRate(), Job.Encoding);
 
-  SoundFile Output = SoundFile::OpenWrite(Pending.TemporaryPath().string(), Job.Output, Format,
+  SoundFile Output = SoundFile::OpenWrite(Utf8FromPath(Pending.TemporaryPath()), Job.Output, Format,
                                           Routing.OutputChannels, Input.SampleRate());
   BlockRenderer Renderer(Plugin, Routing, Input.Channels(), Job.Block, Job.CompensateDelay);
   ProgressBar Bar(Err, Job.Command, Renderer.OutputFrames(Input.Frames()));

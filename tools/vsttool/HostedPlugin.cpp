@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "platform/Qor_FilePath.h"
+
 namespace {
 
 using namespace QorHost;
@@ -49,7 +51,7 @@ int32_t HostedPlugin::Tail() {
 
 std::string HostedPlugin::Name() {
   const std::string Name = FInstances.front()->EffectName();
-  return Name.empty() ? std::filesystem::path(FLibrary.Path()).stem().string() : Name;
+  return Name.empty() ? Utf8FromPath(PathFromUtf8(FLibrary.Path()).stem()) : Name;
 }
 
 std::string HostedPlugin::ParameterSummary() {

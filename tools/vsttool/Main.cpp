@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tools/vsttool/Command.h"
+#include "platform/Qor_CommandLine.h"
 #include "tools/vsttool/CommandOptions.h"
 #include "tools/vsttool/Interruption.h"
 
@@ -86,7 +87,7 @@ ToolCommandRegistrar::ToolCommandRegistrar(const ToolCommand& command) { Registr
 std::span<const ToolCommand> ToolCommands() { return Registry(); }
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  const std::vector<std::string> arguments = CommandLineArguments(argc, argv);
   if (arguments.empty()) {
     PrintUsage(std::cerr);
     return kExitUsage;

@@ -12,8 +12,8 @@ std::filesystem::path TemporaryName(const std::filesystem::path& Target) {
   std::random_device Entropy;
   const auto Suffix = std::to_string(std::uniform_int_distribution<unsigned long long>()(Entropy));
   // Hidden, and appended piece by piece (one concatenation trips a false g++ 12 warning).
-  std::string Name = ".";
-  Name += Target.filename().string();
+  std::filesystem::path Name = ".";
+  Name += Target.filename();
   Name += ".partial-";
   Name += Suffix;
   return std::filesystem::path(Target).replace_filename(Name);

@@ -13,6 +13,7 @@
 #include "tools/vsttool/CommandOptions.h"
 #include "tools/vsttool/HostedPlugin.h"
 #include "tools/vsttool/PendingFile.h"
+#include "platform/Qor_FilePath.h"
 #include "tools/vsttool/ResponseMeasurement.h"
 #include "tools/vsttool/ResponsePlot.h"
 
@@ -58,7 +59,7 @@ ResponseOptions ReadOptions(const CommandLine& Line) {
 // Writes through a pending file, so that a failure leaves no partial output.
 template <typename Writer>
 void WriteFile(const std::string& Path, Writer&& Write) {
-  PendingFile Pending(Path);
+  PendingFile Pending(PathFromUtf8(Path));
   {
     std::ofstream Stream(Pending.TemporaryPath(), std::ios::binary);
     if (!Stream) throw std::runtime_error("cannot write " + Path);

@@ -3,6 +3,8 @@
 
 #include <array>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -10,6 +12,9 @@
 #include <span>
 #include <sstream>
 #include <utility>
+
+#include "platform/Qor_FileDescriptor.h"
+#include "platform/Qor_FilePath.h"
 
 namespace {
 
@@ -58,7 +63,7 @@ std::string Lowered(std::string Text) {
 }
 
 std::optional<int> FormatOfExtension(const std::string& Path) {
-  const std::string Extension = Lowered(std::filesystem::path(Path).extension().string());
+  const std::string Extension = Lowered(Utf8FromPath(PathFromUtf8(Path).extension()));
   if (Extension.size() < 2) return std::nullopt;
   const std::string Name = Extension.substr(1);
   using Names = std::span<const FormatName>;
@@ -95,12 +100,26 @@ int64_t BytesPerSample(int Format) {
   }
 }
 
+// By file descriptor, opened by the platform layer: libsndfile's sf_open
+// would read a Windows path in the ANSI code page. Reason tells why it failed.
+SNDFILE* OpenByName(const std::string& Path, TFileAccess Access, SF_INFO& Info, std::string& Reason) {
+  const int Descriptor = OpenFileDescriptor(Path, Access);
+  if (Descriptor < 0) {
+    Reason = std::strerror(errno);
+    return nullptr;
+  }
+  SNDFILE* Handle = sf_open_fd(Descriptor, Access == TFileAccess::Read ? SFM_READ : SFM_WRITE, &Info, SF_TRUE);
+  if (!Handle) Reason = sf_strerror(nullptr);
+  return Handle;
+}
+
 }  // namespace
 
 SoundFile SoundFile::OpenRead(const std::string& Path) {
   SF_INFO Info{};
-  SNDFILE* Handle = sf_open(Path.c_str(), SFM_READ, &Info);
-  if (!Handle) throw SoundFileError("cannot read " + Path + ": " + sf_strerror(nullptr));
+  std::string Reason;
+  SNDFILE* Handle = OpenByName(Path, TFileAccess::Read, Info, Reason);
+  if (!Handle) throw SoundFileError("cannot read " + Path + ": " + Reason);
   return SoundFile(Handle, Info, Path);
 }
 
@@ -110,8 +129,9 @@ SoundFile SoundFile::OpenWrite(const std::string& Path, const std::string& Name,
   Info.format = Format;
   Info.channels = Channels;
   Info.samplerate = SampleRate;
-  SNDFILE* Handle = sf_open(Path.c_str(), SFM_WRITE, &Info);
-  if (!Handle) throw SoundFileError("cannot write " + Name + ": " + sf_strerror(nullptr));
+  std::string Reason;
+  SNDFILE* Handle = OpenByName(Path, TFileAccess::Write, Info, Reason);
+  if (!Handle) throw SoundFileError("cannot write " + Name + ": " + Reason);
   // Integer encodings saturate at full scale instead of wrapping round.
   sf_command(Handle, SFC_SET_CLIPPING, nullptr, SF_TRUE);
   return SoundFile(Handle, Info, Name);
