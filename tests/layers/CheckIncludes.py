@@ -10,9 +10,12 @@ import tempfile
 
 PRODUCT_FOLDERS = ("common", "platform", "dsp", "gui", "vst", "effect", "host", "tools")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+SYSTEM_INCLUDE = re.compile(r'^\s*#\s*include\s+<([^>]+)>', re.M)
 CODE = re.compile(r"`([^`]*)`")
 # Headers of one window system: nothing outside platform/ may see them.
-PRIVATE = (("platform/Qor_X11", "platform/"),)
+PRIVATE = (("platform/Qor_X11", "platform/"), ("platform/Qor_Windows", "platform/"))
+# Operating-system and window-system headers: only platform/ includes them.
+SYSTEM_PRIVATE = ("windows.h", "shellapi.h", "X11/")
 
 
 def layer_table(readme):
@@ -45,7 +48,12 @@ def violations(root):
                 continue
             own = name.split("/", 1)[0] + "/"
             allowed = [own, *table[row]]
-            for included in INCLUDE.findall(source.read_text(encoding="utf-8")):
+            text = source.read_text(encoding="utf-8")
+            if not name.startswith("platform/"):
+                for included in SYSTEM_INCLUDE.findall(text):
+                    if included.startswith(SYSTEM_PRIVATE):
+                        found.append(f"{name}: #include <{included}> belongs in platform/")
+            for included in INCLUDE.findall(text):
                 if "/" not in included:
                     found.append(f"{name}: #include \"{included}\" does not name its folder")
                 elif not any(included.startswith(prefix) for prefix in allowed):
@@ -56,7 +64,7 @@ def violations(root):
 
 
 def self_test():
-    """A tree with one allowed and three forbidden includes must show exactly those three."""
+    """A tree with one allowed and four forbidden includes must show exactly those four."""
     with tempfile.TemporaryDirectory() as folder:
         root = pathlib.Path(folder)
         (root / "README.md").write_text(
@@ -68,12 +76,14 @@ def self_test():
             "dsp/Qor_Good.cpp": '#include "common/Qor_Common.h"\n#include "dsp/Qor_Good.h"\n',
             "dsp/Qor_Bad.cpp": '#include "gui/Qor_GuiPng.h"\n#include "Qor_Common.h"\n',
             "vst/Qor_Window.cpp": '#include "platform/Qor_X11Connection.h"\n',
+            "vst/Qor_Native.cpp": "#include <windows.h>\n",
         }.items():
             (root / name).parent.mkdir(parents=True, exist_ok=True)
             (root / name).write_text(text, encoding="utf-8")
         found = violations(root)
     expected = ['dsp/Qor_Bad.cpp: #include "gui/Qor_GuiPng.h"', 'dsp/Qor_Bad.cpp: #include "Qor_Common.h"',
-                'vst/Qor_Window.cpp: #include "platform/Qor_X11Connection.h" is private']
+                'vst/Qor_Window.cpp: #include "platform/Qor_X11Connection.h" is private',
+                'vst/Qor_Native.cpp: #include <windows.h> belongs in platform/']
     if len(found) != len(expected) or not all(any(line.startswith(want) for line in found) for want in expected):
         print("the check missed planted includes or reported good ones:", *found, sep="\n  ")
         return 1

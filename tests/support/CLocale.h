@@ -5,4 +5,10 @@
 
 #include <cstdlib>
 
+#if defined(_WIN32)
+// Windows reads the user's locale from the system, not the environment; the
+// Wine rig starts every test with LC_ALL=C, which Wine takes as that locale.
+inline const bool kCLocale = true;
+#else
 inline const bool kCLocale = setenv("LC_ALL", "C", 1) == 0;
+#endif

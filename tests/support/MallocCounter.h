@@ -4,8 +4,12 @@
 // holds. Every allocation ends in malloc and its relatives, also operator new
 // and those of a plug-in that links its own C++ runtime. The header replaces
 // them in the main program (glibc supports that); in a sanitizer build, which
-// owns malloc, the sanitizer's allocation hooks count instead. Include it in
-// exactly one source file of a program.
+// owns malloc, the sanitizer's allocation hooks count instead. On Windows the
+// C library's malloc lives in msvcrt.dll and cannot be replaced: there the
+// header replaces operator new, which counts the C++ allocations of the code
+// linked into the program (not their bytes, and nothing of a DLL it loads;
+// see NEEDS MALLOC in tests/CMakeLists.txt). Include it in exactly one source
+// file of a program.
 //
 //   TMallocCounter counter;
 //   convolver.ProcessBlock(...);
@@ -54,6 +58,46 @@ inline void CountRelease(const volatile void* memory) {
 }
 inline const int HooksInstalled = __sanitizer_install_malloc_and_free_hooks(&CountAllocation, &CountRelease);
 }  // namespace malloc_counter_detail
+#elif defined(_WIN32)
+#include <malloc.h>
+
+#include <new>
+
+namespace malloc_counter_detail {
+inline void* Allocate(std::size_t size, std::size_t alignment) {
+  ++ThreadAllocations;
+  return _aligned_malloc(size ? size : 1, alignment);
+}
+}  // namespace malloc_counter_detail
+
+void* operator new(std::size_t size) {
+  if (void* block = malloc_counter_detail::Allocate(size, alignof(std::max_align_t))) return block;
+  throw std::bad_alloc();
+}
+void* operator new(std::size_t size, std::align_val_t alignment) {
+  if (void* block = malloc_counter_detail::Allocate(size, static_cast<std::size_t>(alignment))) return block;
+  throw std::bad_alloc();
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  return malloc_counter_detail::Allocate(size, alignof(std::max_align_t));
+}
+void* operator new(std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
+  return malloc_counter_detail::Allocate(size, static_cast<std::size_t>(alignment));
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void* operator new[](std::size_t size, std::align_val_t alignment) { return operator new(size, alignment); }
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
+void* operator new[](std::size_t size, std::align_val_t alignment, const std::nothrow_t& tag) noexcept {
+  return operator new(size, alignment, tag);
+}
+void operator delete(void* block) noexcept { _aligned_free(block); }
+void operator delete(void* block, std::size_t) noexcept { _aligned_free(block); }
+void operator delete(void* block, std::align_val_t) noexcept { _aligned_free(block); }
+void operator delete(void* block, std::size_t, std::align_val_t) noexcept { _aligned_free(block); }
+void operator delete[](void* block) noexcept { _aligned_free(block); }
+void operator delete[](void* block, std::size_t) noexcept { _aligned_free(block); }
+void operator delete[](void* block, std::align_val_t) noexcept { _aligned_free(block); }
+void operator delete[](void* block, std::size_t, std::align_val_t) noexcept { _aligned_free(block); }
 #else
 extern "C" {
 void* __libc_malloc(std::size_t size);

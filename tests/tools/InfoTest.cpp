@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "tests/support/PluginPaths.h"
+#include "tests/support/SkipOnWindows.h"
 #include "platform/Qor_Process.h"
 
 namespace {
@@ -97,6 +98,7 @@ TEST(VstToolHelp, EveryCommandExplainsItsOptionsWithAnExample) {
 
 // A third-party Linux VST 2.4 plug-in from Debian, when one is installed.
 TEST(VstToolInfo, ReadsAThirdPartyPlugin) {
+  QOR_SKIP_ON_WINDOWS("the third-party plug-ins at hand are Linux libraries");
   // Small effects of dpf-plugins-vst, then whatever the system folder holds.
   std::vector<std::string> candidates = {"/usr/lib/vst/3BandEQ-vst.so", "/usr/lib/vst/MVerb-vst.so"};
   std::error_code error;

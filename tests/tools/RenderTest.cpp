@@ -90,12 +90,34 @@ TEST_F(Render, AStereoFileThroughAMonoPluginRunsDualMono) {
   for (int Channel = 0; Channel < 2; ++Channel) EXPECT_LT(RotationError(Output, Channel, Channel, 180.0), kFloatTolerance);
 }
 
+// Paths are UTF-8 on every platform: a plug-in and files in a folder whose
+// name no Windows ANSI code page holds (degree sign, pi, a CJK character).
+TEST_F(Render, TakesPathsBeyondAscii) {
+  const std::string Folder = Path("Phase \xC2\xB0 \xCF\x80 \xE6\xB8\xAC");
+  std::filesystem::create_directory(PathFromUtf8(Folder));
+  const std::string Plugin = Folder + "/Rotaphon \xC3\xA4" + Utf8FromPath(PathFromUtf8(kStereoPlugin).extension());
+  std::filesystem::copy_file(PathFromUtf8(kStereoPlugin), PathFromUtf8(Plugin));
+  const std::string In = Folder + "/in \xC3\x9F.wav";
+  const std::string Out = Folder + "/out \xCF\x80.wav";
+  WriteAudio(In, SineFile(2), SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+  const TProcessResult Result = Tool({"render", Plugin, In, Out, "--set-text", "Phase=90"});
+  ASSERT_EQ(Result.ExitCode, 0) << Result.Output;
+  EXPECT_LT(RotationError(ReadAudio(Out), 0, 0, 90.0), kFloatTolerance);
+}
+
 TEST_F(Render, KeepsTheInputsFormatOrWritesTheOneAskedFor) {
   WriteAudio(Path("in.wav"), SineFile(2), SF_FORMAT_WAV | SF_FORMAT_PCM_16);
   ASSERT_EQ(Tool({"render", kStereoPlugin, Path("in.wav"), Path("same.wav")}).ExitCode, 0);
   EXPECT_EQ(ReadAudio(Path("same.wav")).Format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
-  ASSERT_EQ(Tool({"render", kStereoPlugin, Path("in.wav"), Path("out.flac"), "--format", "flac"}).ExitCode, 0);
-  EXPECT_EQ(ReadAudio(Path("out.flac")).Format & SF_FORMAT_TYPEMASK, SF_FORMAT_FLAC);
+  const TProcessResult Flac = Tool({"render", kStereoPlugin, Path("in.wav"), Path("out.flac"), "--format", "flac"});
+  if (MajorFormatBuiltIn(SF_FORMAT_FLAC)) {
+    ASSERT_EQ(Flac.ExitCode, 0) << Flac.Output;
+    EXPECT_EQ(ReadAudio(Path("out.flac")).Format & SF_FORMAT_TYPEMASK, SF_FORMAT_FLAC);
+  } else {
+    // libsndfile accepts the format and only fails to open the file: no empty file may stay.
+    EXPECT_EQ(Flac.ExitCode, 1) << Flac.Output;
+    EXPECT_EQ(FilesIn(Directory()), (std::set<std::string>{"in.wav", "same.wav"}));
+  }
   ASSERT_EQ(Tool({"render", kStereoPlugin, Path("in.wav"), Path("out.aiff"), "--format", "aiff", "--encoding", "float"}).ExitCode, 0);
   EXPECT_EQ(ReadAudio(Path("out.aiff")).Format, SF_FORMAT_AIFF | SF_FORMAT_FLOAT);
 }

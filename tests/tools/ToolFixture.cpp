@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/tools/ToolFixture.h"
 
+#include "platform/Qor_FileDescriptor.h"
+
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -11,7 +13,7 @@ void WriteAudio(const std::string& Path, const TAudio& Audio, int Format) {
   Info.channels = Audio.Channels;
   Info.samplerate = Audio.SampleRate;
   Info.format = Format;
-  SNDFILE* File = sf_open(Path.c_str(), SFM_WRITE, &Info);
+  SNDFILE* File = sf_open_fd(OpenFileDescriptor(Path, TFileAccess::Write), SFM_WRITE, &Info, SF_TRUE);
   if (!File) throw std::runtime_error("cannot write " + Path);
   sf_writef_float(File, Audio.Samples.data(), Audio.Frames());
   sf_close(File);
@@ -19,7 +21,7 @@ void WriteAudio(const std::string& Path, const TAudio& Audio, int Format) {
 
 TAudio ReadAudio(const std::string& Path) {
   SF_INFO Info{};
-  SNDFILE* File = sf_open(Path.c_str(), SFM_READ, &Info);
+  SNDFILE* File = sf_open_fd(OpenFileDescriptor(Path, TFileAccess::Read), SFM_READ, &Info, SF_TRUE);
   if (!File) throw std::runtime_error("cannot read " + Path);
   TAudio Audio{Info.channels, Info.samplerate, std::vector<float>(static_cast<std::size_t>(Info.frames * Info.channels)),
                Info.format};
@@ -30,14 +32,26 @@ TAudio ReadAudio(const std::string& Path) {
 
 std::set<std::string> FilesIn(const std::filesystem::path& Directory) {
   std::set<std::string> Names;
-  for (const auto& Entry : std::filesystem::directory_iterator(Directory)) Names.insert(Entry.path().filename().string());
+  for (const auto& Entry : std::filesystem::directory_iterator(Directory)) Names.insert(Utf8FromPath(Entry.path().filename()));
   return Names;
 }
 
 std::string FileText(const std::string& Path) {
   std::ostringstream Text;
-  Text << std::ifstream(Path).rdbuf();
+  Text << std::ifstream(PathFromUtf8(Path)).rdbuf();
   return Text.str();
+}
+
+bool MajorFormatBuiltIn(int Major) {
+  int Count = 0;
+  sf_command(nullptr, SFC_GET_FORMAT_MAJOR_COUNT, &Count, sizeof(Count));
+  for (int Index = 0; Index < Count; ++Index) {
+    SF_FORMAT_INFO Info{};
+    Info.format = Index;
+    sf_command(nullptr, SFC_GET_FORMAT_MAJOR, &Info, sizeof(Info));
+    if (Info.format == Major) return true;
+  }
+  return false;
 }
 
 TToolFixture::TToolFixture() {

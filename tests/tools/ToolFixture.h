@@ -13,6 +13,7 @@
 
 #include <sndfile.h>
 
+#include "platform/Qor_FilePath.h"
 #include "platform/Qor_Process.h"
 
 inline constexpr const char* kVstTool = QOR_VSTTOOL;
@@ -34,6 +35,9 @@ void WriteAudio(const std::string& Path, const TAudio& Audio, int Format);
 TAudio ReadAudio(const std::string& Path);
 std::set<std::string> FilesIn(const std::filesystem::path& Directory);
 std::string FileText(const std::string& Path);
+// Whether this libsndfile has the major format built in (the Windows build
+// has no external codecs, so no FLAC or Ogg).
+bool MajorFormatBuiltIn(int Major);
 
 class TToolFixture : public testing::Test {
  protected:
@@ -41,7 +45,8 @@ class TToolFixture : public testing::Test {
   ~TToolFixture() override;
 
   const std::filesystem::path& Directory() const { return FDirectory; }
-  std::string Path(const std::string& Name) const { return (FDirectory / Name).string(); }
+  // A file in the scratch folder, as UTF-8 like every path vsttool takes.
+  std::string Path(const std::string& Name) const { return Utf8FromPath(FDirectory / PathFromUtf8(Name)); }
   // Runs vsttool with the arguments.
   TProcessResult Tool(const std::vector<std::string>& Arguments) const;
 

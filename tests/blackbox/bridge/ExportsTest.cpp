@@ -8,11 +8,15 @@
 
 #include "platform/Qor_Process.h"
 #include "tests/support/PluginPaths.h"
+#include "tests/support/SkipOnWindows.h"
 
 namespace {
 
+constexpr const char* kElfOnly = "ELF symbol tables; the DLLs' export and import tables are checked by WindowsDllTables";
+
 // A host finds the entry points; nothing else of ours may clash with the host's own symbols.
 TEST(PluginExports, OnlyTheTwoEntryPoints) {
+  QOR_SKIP_ON_WINDOWS(kElfOnly);
   for (const char* path : {kStereoPlugin, kMonoPlugin, kProbePlugin}) {
     const TProcessResult result = RunProcess({"nm", "-D", "--defined-only", path});
     ASSERT_EQ(result.ExitCode, 0) << result.Output;
@@ -26,6 +30,7 @@ TEST(PluginExports, OnlyTheTwoEntryPoints) {
 // Each plug-in carries its own FFTW: a host's FFTW (one planner per process)
 // and ours must never be the same library or resolve each other's symbols.
 TEST(PluginExports, NoFftwCrossesTheLibraryBoundary) {
+  QOR_SKIP_ON_WINDOWS(kElfOnly);
   for (const char* path : {kStereoPlugin, kMonoPlugin}) {
     const TProcessResult needed = RunProcess({"readelf", "-d", path});
     ASSERT_EQ(needed.ExitCode, 0) << needed.Output;

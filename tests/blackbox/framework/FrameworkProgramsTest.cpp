@@ -28,7 +28,7 @@ TEST_F(TProgramsModule, ProgramsAreNamedAndSelectedWithinBounds) {
   char Name[kTextBufferSize] = {};
   EXPECT_EQ(Dispatch(effGetProgramNameIndexed, 3, 0, Name), 0);
   EXPECT_EQ(Dispatch(effGetProgramNameIndexed, 0, 0, nullptr), 0);
-  for (intptr_t Outside : {intptr_t{3}, intptr_t{-1}, intptr_t{1} << 40}) {
+  for (intptr_t Outside : {intptr_t{3}, intptr_t{-1}, std::numeric_limits<intptr_t>::max()}) {
     Dispatch(effSetProgram, 0, Outside);
     EXPECT_EQ(Dispatch(effGetProgram), 0) << Outside;
   }

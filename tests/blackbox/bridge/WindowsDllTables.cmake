@@ -1,0 +1,60 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# What the built Windows binaries show the loader, read with objdump -p:
+#   cmake -DOBJDUMP=... -DPLUGINS=dll;... -DPROGRAMS=exe;... -P WindowsDllTables.cmake
+# Each plug-in exports VSTPluginMain and main (one function) and nothing
+# else; plug-ins and programs import Windows system DLLs only, never a C++
+# runtime, winpthread, FFTW or zlib DLL of their own.
+
+cmake_minimum_required(VERSION 3.25)
+
+set(system_dlls KERNEL32.dll msvcrt.dll USER32.dll GDI32.dll SHELL32.dll ADVAPI32.dll ole32.dll)
+
+function(read_tables binary)
+  execute_process(COMMAND ${OBJDUMP} -p ${binary} OUTPUT_VARIABLE dump RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "objdump failed on ${binary}")
+  endif()
+  string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${dump}")
+  list(TRANSFORM imports REPLACE "DLL Name: " "")
+  set(imports ${imports} PARENT_SCOPE)
+  # The export table lists [ordinal] RVA lines first, then [index] name lines.
+  set(exports "")
+  string(FIND "${dump}" "[Ordinal/Name Pointer] Table" names_start)
+  if(names_start GREATER -1)
+    string(SUBSTRING "${dump}" ${names_start} -1 names)
+    string(REGEX MATCHALL "\n\t\\[ *[0-9]+\\] [^\n]+" lines "${names}")
+    foreach(line ${lines})
+      string(REGEX REPLACE "^\n\t\\[ *[0-9]+\\] " "" name "${line}")
+      list(APPEND exports ${name})
+    endforeach()
+  endif()
+  set(exports ${exports} PARENT_SCOPE)
+  string(REGEX MATCHALL "\\+base\\[ *[0-9]+\\] [0-9a-f]+" addresses "${dump}")
+  list(TRANSFORM addresses REPLACE "^\\+base\\[ *[0-9]+\\] " "")
+  list(REMOVE_DUPLICATES addresses)
+  list(LENGTH addresses distinct_addresses)
+  set(distinct_addresses ${distinct_addresses} PARENT_SCOPE)
+endfunction()
+
+set(failures "")
+foreach(binary ${PLUGINS} ${PROGRAMS})
+  read_tables(${binary})
+  foreach(import ${imports})
+    if(NOT import IN_LIST system_dlls)
+      list(APPEND failures "${binary} imports ${import}")
+    endif()
+  endforeach()
+  message(STATUS "${binary}: imports ${imports}; exports ${exports}")
+  if(binary IN_LIST PLUGINS)
+    list(SORT exports)
+    if(NOT exports STREQUAL "VSTPluginMain;main")
+      list(APPEND failures "${binary} exports '${exports}', not exactly VSTPluginMain and main")
+    elseif(NOT distinct_addresses EQUAL 1)
+      list(APPEND failures "${binary}: main and VSTPluginMain are not the same function")
+    endif()
+  endif()
+endforeach()
+if(failures)
+  list(JOIN failures "\n  " text)
+  message(FATAL_ERROR "  ${text}")
+endif()
