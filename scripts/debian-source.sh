@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # debian-source.sh PACKAGE VERSION DIR: fetches Debian's source package
-# PACKAGE at VERSION and unpacks it, patches applied, into DIR.
+# PACKAGE at VERSION and unpacks it, patches applied, into DIR. When the
+# archive cannot deliver VERSION (a machine updated from a newer point
+# release, a mirror behind its index), the newest version it can deliver
+# stands in, with a note.
 #
 # apt-get source needs a deb-src entry. Rather than edit the machine's apt
 # configuration, the entries exist only for this call: the Debian archives
@@ -66,6 +69,18 @@ apt_options=(
   -q
 )
 apt-get "${apt_options[@]}" update >/dev/null
-(cd "$work" && apt-get "${apt_options[@]}" source --download-only "$package=$version" >/dev/null)
+mkdir "$work/download"
+cd "$work/download"
+fetched=
+for candidate in "$version" $(apt-cache "${apt_options[@]}" showsrc "$package" | sed -n 's/^Version: //p' | sort -rV); do
+  if apt-get "${apt_options[@]}" source --download-only "$package=$candidate" >/dev/null 2>&1; then
+    fetched=$candidate
+    break
+  fi
+  rm -f ./*
+done
+[[ -n "$fetched" ]] || { echo "cannot fetch the source of $package" >&2; exit 1; }
+[[ "$fetched" == "$version" ]] || echo "note: $package $version is not in the archive; building $fetched" >&2
+cd - >/dev/null
 rm -rf "$destination"
-dpkg-source --no-check --no-copy -x "$work/${package}_${version#*:}.dsc" "$destination" >/dev/null
+dpkg-source --no-check --no-copy -x "$work"/download/*.dsc "$destination" >/dev/null

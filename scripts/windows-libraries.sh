@@ -5,7 +5,8 @@
 # Debian configures them) and libsndfile (no external codecs), static, from
 # Debian's own source packages of the versions installed on this machine,
 # for the mingw-w64 target TRIPLET (x86_64-w64-mingw32 or i686-w64-mingw32).
-# Also Google Benchmark, which Debian ships for Linux only. Prints their
+# Also libpng and Google Benchmark, which the tests and benchmarks use and
+# Debian ships for Linux only. Prints their
 # install prefixes as a CMake list.
 #
 # The builds land in a cache outside any build tree, shared by every clone
@@ -67,6 +68,10 @@ build_libsndfile() {
     -DENABLE_CPACK=OFF -DINSTALL_MANPAGES=OFF
 }
 
+build_libpng() {
+  cmake_build "$1" "$2" -DPNG_SHARED=OFF -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF
+}
+
 build_benchmark() {
   local upstream=${3#*:}
   cmake_build "$1" "$2" -DGIT_VERSION="${upstream%-*}" -DBENCHMARK_ENABLE_TESTING=OFF -DBENCHMARK_ENABLE_GTEST_TESTS=OFF \
@@ -104,5 +109,6 @@ ensure() {
 
 ensure libfftw3-dev build_fftw
 ensure libsndfile1-dev build_libsndfile
+ensure libpng-dev build_libpng
 ensure libbenchmark-dev build_benchmark
 (IFS=';'; echo "${prefixes[*]}")
