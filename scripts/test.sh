@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Builds everything and runs every test: a release build, the whole suite
 # again under AddressSanitizer and UndefinedBehaviorSanitizer, the threading
-# test under ThreadSanitizer, and a minute of fuzzing for each fuzz target.
+# tests under ThreadSanitizer, a minute of fuzzing for each fuzz target, and
+# the Windows x64 and x86 builds with their tests under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -46,6 +47,12 @@ fuzz() {
 fuzz png tests/data/pngsuite tests/fuzz/fixtures
 fuzz state tests/fuzz/seeds/state
 fuzz dispatcher tests/fuzz/seeds/dispatcher
+
+echo "== Windows x64 and x86, release builds tested under Wine"
+JOBS=$jobs scripts/windows.sh
+for target in x64 x86; do
+  passed=$((passed + $(sed -n 's/.* tests failed out of \([0-9]*\)$/\1/p' "build-windows-$target/ctest.log" | tail -n 1)))
+done
 
 # Every stage above stops the script on its first failure.
 echo "== summary"

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/support/PhaseBuilds.h"
+#include "dsp/Qor_Bindings.h"
 #include "host/Qor_PluginInstance.h"
 
 namespace {
@@ -160,4 +161,13 @@ BENCHMARK(BM_Input)->ArgsProduct({{0, 1}, {0, 1}})->ArgNames({"build", "denormal
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  // What the kernel bindings choose by: builds compared side by side (Linux,
+  // Windows under Wine) show that they run the same kernels.
+  benchmark::AddCustomContext("processor_features", std::to_string(ProcessorFeatures().Bits()));
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
