@@ -13,4 +13,11 @@ export WINEDEBUG=${WINEDEBUG:--all}
 # Wine takes the Windows user locale from these (the tests expect the C
 # one) and the encoding of Unix file names (UTF-8, so that any name fits).
 export LC_ALL=C.UTF-8
-exec wine "$@"
+# A 64-bit program goes straight to the 64-bit loader: Debian's wine starts
+# the 32-bit one, which would hand it on, one more process start per test.
+loader=wine
+pe_offset=$(od -An -t u4 -j 60 -N 4 "$1" 2>/dev/null | tr -d ' ')
+if [[ -n "$pe_offset" && "$(od -An -t x2 -j $((pe_offset + 4)) -N 2 "$1" | tr -d ' ')" == 8664 ]]; then
+  loader=/usr/lib/wine/wine64
+fi
+exec "$loader" "$@"

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-// The decimal separator of the user's locale (LC_NUMERIC from the environment),
-// read once; "." when the environment names no usable locale. May be more than
-// one byte in UTF-8.
+// The decimal separator of the user's locale (on POSIX LC_NUMERIC from the
+// environment, on Windows the user's regional settings), read once; "." when
+// there is no usable locale. May be more than one byte in UTF-8.
 std::string_view DecimalSeparator();
