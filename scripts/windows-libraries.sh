@@ -2,12 +2,12 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # windows-libraries.sh TRIPLET: builds the libraries Debian has no mingw
 # build of, FFTW (single and double precision, SSE/SSE2 and AVX codelets as
-# Debian configures them) and libsndfile (no external codecs), static, from
-# Debian's own source packages of the versions installed on this machine,
-# for the mingw-w64 target TRIPLET (x86_64-w64-mingw32 or i686-w64-mingw32).
-# Also libpng and Google Benchmark, which the tests and benchmarks use and
-# Debian ships for Linux only. Prints their
-# install prefixes as a CMake list.
+# Debian configures them), libsndfile (no external codecs) and libebur128
+# (vsttool's loudness), static, from Debian's own source packages of the
+# versions installed on this machine, for the mingw-w64 target TRIPLET
+# (x86_64-w64-mingw32 or i686-w64-mingw32). Also libpng and Google Benchmark,
+# which the tests and benchmarks use and Debian ships for Linux only. Prints
+# their install prefixes as a CMake list.
 #
 # The builds land in a cache outside any build tree, shared by every clone
 # on the machine and keyed by package version, target, compiler version and
@@ -68,6 +68,10 @@ build_libsndfile() {
     -DENABLE_CPACK=OFF -DINSTALL_MANPAGES=OFF
 }
 
+build_libebur128() {
+  cmake_build "$1" "$2"
+}
+
 build_libpng() {
   cmake_build "$1" "$2" -DPNG_SHARED=OFF -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF
 }
@@ -109,6 +113,7 @@ ensure() {
 
 ensure libfftw3-dev build_fftw
 ensure libsndfile1-dev build_libsndfile
+ensure libebur128-dev build_libebur128
 ensure libpng-dev build_libpng
 ensure libbenchmark-dev build_benchmark
 (IFS=';'; echo "${prefixes[*]}")

@@ -22,5 +22,8 @@ for target in x64 x86; do
   cmake -S . -B "$build" -G Ninja "$strict" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchain-windows-$target.cmake" -DQOR_WINDOWS_PREFIXES="$prefixes"
   cmake --build "$build" -j "$jobs"
-  ctest --test-dir "$build" --output-on-failure -j "$jobs" | tee "$build/ctest.log"
+  # Under heavy load Wine now and then fails to start a program at all (seen
+  # about once in a thousand starts): a failing test gets one more run, and
+  # fails the stage only when it fails again.
+  ctest --test-dir "$build" --output-on-failure -j "$jobs" --repeat until-pass:2 | tee "$build/ctest.log"
 done

@@ -11,6 +11,7 @@
 
 #include "tests/support/CaseName.h"
 #include "tools/vsttool/PendingFile.h"
+#include "tests/support/SkipOnWindows.h"
 #include "tests/tools/ToolFixture.h"
 
 namespace {
@@ -135,6 +136,7 @@ TEST_F(Render, WarnsWhenAnIntegerEncodingClips) {
 }
 
 TEST_F(Render, ChoosesTheFormatByTheOutputsExtension) {
+  if (!MajorFormatBuiltIn(SF_FORMAT_FLAC)) GTEST_SKIP() << "this libsndfile has no FLAC (no external codecs)";
   WriteAudio(Path("in.flac"), SineFile(2), SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
   ASSERT_EQ(Tool({"render", kStereoPlugin, Path("in.flac"), Path("out.wav")}).ExitCode, 0);
   EXPECT_EQ(ReadAudio(Path("out.wav")).Format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
@@ -152,6 +154,7 @@ TEST_F(Render, ChoosesTheFormatByTheOutputsExtension) {
 // A pipe (or a device such as /dev/null) is written where it is: a file
 // renamed over it would take its place.
 TEST_F(Render, WritesIntoAPipeInPlace) {
+  QOR_SKIP_ON_WINDOWS("named pipes made by mkfifo are POSIX");
   WriteAudio(Path("in.wav"), SineFile(2), SF_FORMAT_WAV | SF_FORMAT_FLOAT);
   ASSERT_EQ(RunProcess({"mkfifo", Path("pipe.au")}).ExitCode, 0);
   std::size_t Received = 0;
@@ -192,6 +195,7 @@ class RenderInterrupted : public TToolFixture, public testing::WithParamInterfac
 // Ctrl-C (or the end of the terminal, or a shutdown) while the output is
 // being written: the unfinished file goes, the exit code tells the signal.
 TEST_P(RenderInterrupted, RemovesTheUnfinishedOutput) {
+  QOR_SKIP_ON_WINDOWS("POSIX signals sent by a shell's kill");
   constexpr int kLongFrames = 60 * kRate;
   WriteAudio(Path("long.wav"), TAudio{2, kRate, std::vector<float>(2 * kLongFrames)}, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
   // A shell with job control, so that the render does not ignore SIGINT as a background job would.
@@ -267,6 +271,7 @@ TEST_F(Render, APendingFileOnlyReplacesTheTargetWhenCommitted) {
 }
 
 TEST_F(Render, APendingFileWritesADeviceInPlace) {
+  QOR_SKIP_ON_WINDOWS("/dev/null is a POSIX device file");
   PendingFile Device("/dev/null");
   ASSERT_EQ(Device.TemporaryPath(), "/dev/null");  // never rename a file over it
   Device.Commit();

@@ -103,7 +103,12 @@ TEST_F(Response, WithoutFilesPrintsTheTable) {
 TEST(PlotCaption, ManyParametersWrapIntoLinesThatFit) {
   constexpr int kWidth = 848;
   std::string Summary;
-  for (int Index = 0; Index < 40; ++Index) Summary += (Index ? ", Parameter " : "Parameter ") + std::to_string(Index) + " = 0.5";
+  // Appended piece by piece: one concatenation trips a false g++ 12 -Wrestrict on i686.
+  for (int Index = 0; Index < 40; ++Index) {
+    Summary += Index ? ", Parameter " : "Parameter ";
+    Summary += std::to_string(Index);
+    Summary += " = 0.5";
+  }
   const std::vector<std::string> Lines = BitmapFont::WrapText(Summary, kWidth, 2);
   ASSERT_EQ(Lines.size(), 2u);
   for (const std::string& Line : Lines) EXPECT_LE(BitmapFont::TextWidth(Line), kWidth) << Line;

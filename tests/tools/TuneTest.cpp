@@ -12,6 +12,7 @@
 
 #include "tests/support/CaseName.h"
 #include "tests/support/RandomSignal.h"
+#include "tests/support/SkipOnWindows.h"
 #include "tests/tools/ToolFixture.h"
 
 namespace {
@@ -257,6 +258,7 @@ TEST_F(Tune, SearchesOnlyTheRangeAndExcerptAskedFor) {
 
 // A third-party plug-in with a gain: the gain a reference was made with.
 TEST_F(Tune, MatchesTheGainOfAThirdPartyPlugin) {
+  QOR_SKIP_ON_WINDOWS("the third-party plug-ins at hand are Linux libraries");
   const std::string Equaliser = "/usr/lib/vst/3BandEQ-vst.so";
   std::error_code Missing;
   if (!std::filesystem::is_regular_file(Equaliser, Missing))

@@ -84,8 +84,15 @@ std::optional<int> FormatOfExtension(const std::string& Path) {
 std::string MajorFormatName(int Major) {
   SF_FORMAT_INFO Info{};
   Info.format = Major;
-  if (sf_command(nullptr, SFC_GET_FORMAT_INFO, &Info, sizeof(Info)) != 0 || !Info.name) return "unknown";
-  return Info.name;
+  if (sf_command(nullptr, SFC_GET_FORMAT_INFO, &Info, sizeof(Info)) == 0 && Info.name) return Info.name;
+  // A format this libsndfile was built without (no external codecs, as on Windows) still has its name.
+  for (const FormatName& Entry : kMajorFormats)
+    if (Entry.Format == Major) {
+      std::string Name = Entry.Name;
+      for (char& Character : Name) Character = static_cast<char>(std::toupper(static_cast<unsigned char>(Character)));
+      return Name;
+    }
+  return "unknown";
 }
 
 // Bytes a frame takes in the uncompressed encodings, 0 in others.

@@ -112,7 +112,9 @@ TEST_F(ProbeTest, SampleRateAndBlockSizeCallbacksRunOnlyOnChange) {
   for (const float rate : {0.0f, -44100.0f, std::numeric_limits<float>::quiet_NaN(),
                            std::numeric_limits<float>::infinity()})
     EXPECT_EQ(plugin->SetSampleRate(rate), 1);
-  for (const intptr_t size : {intptr_t{0}, intptr_t{-1}, std::numeric_limits<intptr_t>::max()}) EXPECT_EQ(plugin->SetBlockSize(size), 0);
+  // A size beyond 32 bits, where the pointer-sized Value has room for one.
+  constexpr intptr_t kBeyond32Bits = sizeof(intptr_t) > sizeof(int32_t) ? std::numeric_limits<intptr_t>::max() : -1;
+  for (const intptr_t size : {intptr_t{0}, intptr_t{-1}, kBeyond32Bits}) EXPECT_EQ(plugin->SetBlockSize(size), 0);
   EXPECT_EQ(EventNumbers(Probe::SampleRateChanged), (std::vector<float>{48000.0f, 96000.0f}));
   EXPECT_EQ(EventNumbers(Probe::BlockSizeChanged), std::vector<float>{256.0f});
   // The host's own rate is taken when it differs.
