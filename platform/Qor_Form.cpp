@@ -42,7 +42,7 @@ void TForm::SetParentWindow(std::uintptr_t Parent) {
   FWindow.reset();
   FParentWindow = 0;
   if (Parent == 0) return;
-  FWindow = TFormWindow::Create(Parent, FGeometry, FCaption);
+  FWindow = TFormWindow::Create(Parent, FGeometry, FCaption, *this);
   FParentWindow = Parent;
   if (FVisible) FWindow->SetVisible(true);
   Invalidate();
@@ -92,7 +92,7 @@ void TForm::SetCaption(const std::string& Caption) {
 void TForm::ProcessEvents() noexcept {
   if (!FWindow) return;
   try {
-    FWindow->HandleEvents(*this);
+    FWindow->HandleEvents();
   } catch (...) {
     // Events lost to a failure are not worth more than the host's GUI thread.
   }
@@ -120,6 +120,14 @@ void TForm::TFormCanvas::DrawPixels(const TPixelBlockView& Block, std::int32_t X
 }
 
 void TForm::WindowExposed() { FExposed = true; }
+
+// The window is on screen when its system asks, and this paint shows the
+// latest picture, so the requests kept for the next pump are met as well.
+void TForm::WindowPaintNow() {
+  FExposed = false;
+  FInvalidated.store(false, std::memory_order_release);
+  RunEvent(OnPaint);
+}
 
 void TForm::WindowMouseDown(TMouseButton Button, TShiftState Shift, std::int32_t X, std::int32_t Y) {
   RunEvent(OnMouseDown, Button, Shift, X, Y);

@@ -121,6 +121,7 @@ class TForm : public TObject, private TFormWindowEvents {
   };
 
   void WindowExposed() override;
+  void WindowPaintNow() override;
   void WindowMouseDown(TMouseButton Button, TShiftState Shift, std::int32_t X, std::int32_t Y) override;
   void WindowMouseUp(TMouseButton Button, TShiftState Shift, std::int32_t X, std::int32_t Y) override;
   void WindowMouseMove(TShiftState Shift, std::int32_t X, std::int32_t Y) override;

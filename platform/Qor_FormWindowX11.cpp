@@ -75,7 +75,8 @@ std::optional<XVisualInfo> ChooseVisual(Display* Connection, int Screen) {
 
 class TX11FormWindow final : public TFormWindow {
  public:
-  TX11FormWindow(std::uintptr_t Parent, const TFormGeometry& Geometry, const std::string& Caption);
+  TX11FormWindow(std::uintptr_t Parent, const TFormGeometry& Geometry, const std::string& Caption,
+                 TFormWindowEvents& Events);
   ~TX11FormWindow() override;
 
   std::uintptr_t Handle() const noexcept override { return FWindow; }
@@ -83,12 +84,12 @@ class TX11FormWindow final : public TFormWindow {
   void SetVisible(bool Visible) noexcept override;
   void SetCaption(const std::string& Caption) noexcept override;
   void DrawPixels(const TPixelBlockView& Block, std::int32_t X, std::int32_t Y) noexcept override;
-  void HandleEvents(TFormWindowEvents& Events) override;
+  void HandleEvents() override;
   TPoint CursorPos() const noexcept override;
   TPoint ScreenToClient(TPoint Point) const noexcept override;
 
  private:
-  void Dispatch(const XEvent& Event, TFormWindowEvents& Events);
+  void Dispatch(const XEvent& Event);
   void ReleaseWindow();
   Display* Connection() const noexcept { return FConnection->Handle(); }
 
@@ -99,10 +100,12 @@ class TX11FormWindow final : public TFormWindow {
   Colormap FOwnColormap = None;
   GC FContext = nullptr;
   std::unique_ptr<TX11PixelTransfer> FTransfer;
+  TFormWindowEvents& FEvents;
 };
 
-TX11FormWindow::TX11FormWindow(std::uintptr_t Parent, const TFormGeometry& Geometry, const std::string& Caption)
-    : FConnection(std::make_unique<TX11Connection>()) {
+TX11FormWindow::TX11FormWindow(std::uintptr_t Parent, const TFormGeometry& Geometry, const std::string& Caption,
+                               TFormWindowEvents& Events)
+    : FConnection(std::make_unique<TX11Connection>()), FEvents(Events) {
   Display* connection = Connection();
   TX11ErrorTrap trap(*FConnection);
   const Window parent = static_cast<Window>(Parent);
@@ -189,37 +192,37 @@ void TX11FormWindow::DrawPixels(const TPixelBlockView& Block, std::int32_t X, st
   FTransfer->Put(FWindow, FContext, Block, X, Y);
 }
 
-void TX11FormWindow::HandleEvents(TFormWindowEvents& Events) {
+void TX11FormWindow::HandleEvents() {
   TX11ErrorTrap trap(*FConnection);
   // XPending finds a lost connection and ends the loop; XNextEvent is only
   // safe while events are queued.
   while (!FConnection->Lost() && XPending(Connection()) > 0) {
     XEvent event;
     XNextEvent(Connection(), &event);
-    if (event.xany.window == FWindow) Dispatch(event, Events);
+    if (event.xany.window == FWindow) Dispatch(event);
   }
 }
 
-void TX11FormWindow::Dispatch(const XEvent& Event, TFormWindowEvents& Events) {
+void TX11FormWindow::Dispatch(const XEvent& Event) {
   switch (Event.type) {
     case Expose:
-      Events.WindowExposed();
+      FEvents.WindowExposed();
       break;
     case ButtonPress:
       // The state is the one before the press; the form wants the pressed button in it.
       if (const auto button = ButtonOf(Event.xbutton.button)) {
-        Events.WindowMouseDown(button->Button, ShiftStateOf(Event.xbutton.state) | button->Flag, Event.xbutton.x,
+        FEvents.WindowMouseDown(button->Button, ShiftStateOf(Event.xbutton.state) | button->Flag, Event.xbutton.x,
                                Event.xbutton.y);
       }
       break;
     case ButtonRelease:
       if (const auto button = ButtonOf(Event.xbutton.button)) {
-        Events.WindowMouseUp(button->Button, ShiftStateOf(Event.xbutton.state) & ~button->Flag, Event.xbutton.x,
+        FEvents.WindowMouseUp(button->Button, ShiftStateOf(Event.xbutton.state) & ~button->Flag, Event.xbutton.x,
                              Event.xbutton.y);
       }
       break;
     case MotionNotify:
-      Events.WindowMouseMove(ShiftStateOf(Event.xmotion.state), Event.xmotion.x, Event.xmotion.y);
+      FEvents.WindowMouseMove(ShiftStateOf(Event.xmotion.state), Event.xmotion.x, Event.xmotion.y);
       break;
     default:
       break;
@@ -251,6 +254,6 @@ TPoint TX11FormWindow::ScreenToClient(TPoint Point) const noexcept {
 }  // namespace
 
 std::unique_ptr<TFormWindow> TFormWindow::Create(std::uintptr_t Parent, const TFormGeometry& Geometry,
-                                                 const std::string& Caption) {
-  return std::make_unique<TX11FormWindow>(Parent, Geometry, Caption);
+                                                 const std::string& Caption, TFormWindowEvents& Events) {
+  return std::make_unique<TX11FormWindow>(Parent, Geometry, Caption, Events);
 }
