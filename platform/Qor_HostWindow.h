@@ -18,8 +18,8 @@ struct THostWindowImage {
 
 class THostWindow {
  public:
-  // Shows the window on the desktop named by $DISPLAY; raises EFormError
-  // when there is none.
+  // Shows the window on the user's desktop (on X11 the one named by
+  // $DISPLAY); raises EFormError when there is none.
   THostWindow(const std::string& Title, std::int32_t Width, std::int32_t Height);
   ~THostWindow();
   THostWindow(const THostWindow&) = delete;
