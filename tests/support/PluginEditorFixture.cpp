@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/support/PluginEditorFixture.h"
 
-#include "tests/support/FormFixture.h"
-
 #include <chrono>
 #include <numbers>
 #include <thread>
@@ -31,14 +29,9 @@ const char* TPluginEditorFixture::PluginPath() const { return QOR_STEREO_PLUGIN;
 const char* TMonoPluginEditorFixture::PluginPath() const { return QOR_MONO_PLUGIN; }
 
 void TPluginEditorFixture::SetUp() {
-  const TXvfbServer& server = SharedServer(24);
-  if (!server.Running()) GTEST_SKIP() << "No virtual X server: " << server.Problem();
-  UseServer(server);
-  FHost = std::make_unique<TX11TestHost>(server.DisplayName(), HostLeft, HostTop, HostWidth, HostHeight);
-  ASSERT_TRUE(FHost->Connected());
-  // Where the last test left the pointer would otherwise count as a first movement.
-  FHost->MovePointer(0, 0);
-  FHostHandlers = std::make_unique<THostErrorHandlers>();
+  std::string problem;
+  FHost = MakeEditorTestHost(HostLeft, HostTop, HostWidth, HostHeight, problem);
+  if (!FHost) GTEST_SKIP() << problem;
   FLibrary = std::make_unique<QorHost::PluginLibrary>(PluginPath());
   FPlugin = std::make_unique<QorHost::PluginInstance>(*FLibrary, FRecorder);
   FPlugin->Open();
@@ -46,12 +39,10 @@ void TPluginEditorFixture::SetUp() {
 }
 
 void TPluginEditorFixture::TearDown() {
-  if (!FHostHandlers) return;
+  if (!FHost) return;
   FPlugin.reset();
   FLibrary.reset();
-  EXPECT_TRUE(FHostHandlers->StillInstalled()) << "the host's X error handlers were left replaced";
-  EXPECT_EQ(FHostHandlers->Calls(), 0) << "an X error of the editor reached the host's handler";
-  FHostHandlers.reset();
+  EXPECT_TRUE(FHost->HostUndisturbed());
 }
 
 std::pair<intptr_t, TEditorRect> TPluginEditorFixture::EditorRect() {

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A built plug-in driven through its effect record by the test host, whose
-// top-level window on a virtual X server receives the plug-in's editor.
+// top-level window receives the plug-in's editor: on a virtual X server, or
+// on Wine's desktop.
 #pragma once
 
 #include "host/Qor_PluginInstance.h"
-#include "tests/support/X11TestHost.h"
-#include "tests/support/XvfbServer.h"
+#include "tests/support/EditorTestHost.h"
 
 #include <gtest/gtest.h>
 
@@ -74,8 +74,7 @@ class TPluginEditorFixture : public ::testing::Test {
   // Automation requests for parameter 0, as degrees.
   std::vector<float> AutomatedPhases() const;
 
-  std::unique_ptr<TX11TestHost> FHost;
-  std::unique_ptr<THostErrorHandlers> FHostHandlers;
+  std::unique_ptr<TEditorTestHost> FHost;
   QorHost::RecordingHost FRecorder;
   std::unique_ptr<QorHost::PluginLibrary> FLibrary;
   std::unique_ptr<QorHost::PluginInstance> FPlugin;

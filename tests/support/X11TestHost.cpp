@@ -6,11 +6,11 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <dirent.h>
+
 #include <bit>
 
 namespace {
-
-constexpr unsigned ChannelMaximum = 255;
 
 TImageChannel ChannelOf(unsigned long Mask) {
   return {Mask, std::countr_zero(Mask), std::popcount(Mask)};
@@ -22,17 +22,6 @@ void KeepRunning(Display*, void*) {}
 int IgnoreConnectionLoss(Display*) { return 0; }
 
 }  // namespace
-
-unsigned TImageChannel::Level(unsigned long Pixel) const {
-  const unsigned long maximum = (1ul << Bits) - 1;
-  return static_cast<unsigned>((((Pixel & Mask) >> Shift) * ChannelMaximum + maximum / 2) / maximum);
-}
-
-unsigned TImageChannel::Tolerance() const {
-  if (Bits >= 8) return 0;
-  const unsigned step = ChannelMaximum / ((1u << Bits) - 1);
-  return (step + 1) / 2 + 1;
-}
 
 TX11TestHost::TX11TestHost(const std::string& DisplayName, int Left, int Top, unsigned Width, unsigned Height)
     : FConnection(XOpenDisplay(DisplayName.c_str())) {
@@ -135,6 +124,15 @@ TWindowId TX11TestHost::DestroyedWindowId() {
   XDestroyWindow(FConnection, window);
   Sync();
   return window;
+}
+
+TResourceCounts TX11TestHost::ProcessResources() {
+  long descriptors = 0;
+  if (DIR* directory = opendir("/proc/self/fd")) {
+    while (readdir(directory)) ++descriptors;
+    closedir(directory);
+  }
+  return {{"open descriptors", descriptors}};
 }
 
 namespace {

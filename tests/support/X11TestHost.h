@@ -3,73 +3,42 @@
 // the form lives in, and the user, whose pointer and keys come through XTest.
 #pragma once
 
+#include "tests/support/EditorTestHost.h"
+
 // No X header here: its macros (None, Expose, ...) clash with GoogleTest.
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
-// One colour channel of a window image, as the server stores it.
-struct TImageChannel {
-  unsigned long Mask = 0;
-  int Shift = 0;
-  int Bits = 0;
-  // The stored value scaled back to 0..255.
-  unsigned Level(unsigned long Pixel) const;
-  // How far Level may lie from the 8-bit value that was painted.
-  unsigned Tolerance() const;
-};
-
-// A window's pixels read back with XGetImage.
-struct TWindowImage {
-  int Width = 0;
-  int Height = 0;
-  std::vector<unsigned long> Pixels;
-  TImageChannel Red, Green, Blue;
-  unsigned long At(int X, int Y) const { return Pixels[static_cast<std::size_t>(Y) * Width + X]; }
-};
-
-// An X window id.
-using TWindowId = std::uintptr_t;
-
-enum class TModifierKey { Shift, Control, Alt };
-
-struct TWindowGeometry {
-  int Left = 0;
-  int Top = 0;
-  unsigned Width = 0;
-  unsigned Height = 0;
-  unsigned BorderWidth = 0;
-};
-
-class TX11TestHost {
+class TX11TestHost : public TEditorTestHost {
  public:
   // Connects and maps a top-level window at (Left, Top) of the screen; check Connected().
   TX11TestHost(const std::string& DisplayName, int Left, int Top, unsigned Width, unsigned Height);
-  ~TX11TestHost();
+  ~TX11TestHost() override;
   TX11TestHost(const TX11TestHost&) = delete;
   TX11TestHost& operator=(const TX11TestHost&) = delete;
 
   bool Connected() const { return FConnection != nullptr; }
-  TWindowId ParentHandle() const { return FWindow; }
+  TWindowId ParentHandle() const override { return FWindow; }
 
-  // Waits until the server has handled everything sent so far.
-  void Sync();
+  void Sync() override;
 
-  // The user, in screen coordinates.
-  void MovePointer(int ScreenX, int ScreenY);
-  void PressButton(unsigned Button, bool Down);
-  void PressKey(TModifierKey Key, bool Down);
+  void MovePointer(int ScreenX, int ScreenY) override;
+  void PressButton(unsigned Button, bool Down) override;
+  void PressKey(TModifierKey Key, bool Down) override;
 
-  std::vector<TWindowId> ChildrenOfHostWindow();
-  TWindowGeometry GeometryOf(TWindowId Target);
-  bool IsOnScreen(TWindowId Target);
-  TWindowImage ReadImage(TWindowId Target, int Width, int Height);
-  // Makes the server send Expose for the whole window.
-  void RequestExpose(TWindowId Target);
-  void DestroyHostWindow();
-  // An id that names no window: one of ours, already destroyed.
-  TWindowId DestroyedWindowId();
+  std::vector<TWindowId> ChildrenOfHostWindow() override;
+  TWindowGeometry GeometryOf(TWindowId Target) override;
+  bool IsOnScreen(TWindowId Target) override;
+  TWindowImage ReadImage(TWindowId Target, int Width, int Height) override;
+  void RequestExpose(TWindowId Target) override;
+  void DestroyHostWindow() override;
+  TWindowId DestroyedWindowId() override;
+  // The process's open descriptors: each connection to the server is one.
+  TResourceCounts ProcessResources() override;
+  // A plain host has nothing to watch; the editor rig's watches its X error handlers.
+  ::testing::AssertionResult HostUndisturbed() override { return ::testing::AssertionSuccess(); }
 
  private:
   struct _XDisplay* FConnection = nullptr;

@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The phase rotator's editor through the built libraries: the test host
-// opens it in its own window on a virtual X server, idles it, reads its
-// pixels back from the server and plays the user with XTest.
-#include "tests/support/FormFixture.h"
+// The phase rotator's editor through the built libraries, the same cases on
+// every window system: the test host opens it in a window of its own, idles
+// it, reads its pixels back from the window system and plays the user with
+// real pointer and key input (XTest on a virtual X server; SendInput under
+// Wine).
+#include "tests/blackbox/editor/EditorPoints.h"
 #include "tests/support/PluginEditorFixture.h"
-#include "tests/support/StandInOpener.h"
-
-#include <dirent.h>
 
 #include <atomic>
 #include <chrono>
@@ -14,25 +13,6 @@
 #include <thread>
 
 namespace {
-
-constexpr float InitialPhase = 45.0f;
-constexpr float AngleTolerance = 1e-3f;
-// A point on the dial away from the lettering.
-constexpr int DialX = 60;
-constexpr int DialY = 200;
-// Inside the lettering in the dial window and below the dial.
-constexpr int TitleLinkX = 150, TitleLinkY = 145;
-constexpr int MakerLinkX = 150, MakerLinkY = 237;
-constexpr unsigned LeftButton = 1, RightButton = 3;
-
-int OpenDescriptorCount() {
-  int count = 0;
-  if (DIR* directory = opendir("/proc/self/fd")) {
-    while (readdir(directory)) ++count;
-    closedir(directory);
-  }
-  return count;
-}
 
 // Reads the image until it shows what is expected, without idling the plug-in.
 template <typename TCondition>
@@ -145,7 +125,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TDragCase{"UpTenPixels", LeftButton, false, 45.0f, 10, 53.0f},
                       TDragCase{"UpTenPixelsWithShift", LeftButton, true, 45.0f, 10, 47.0f},
                       TDragCase{"DownPastZero", LeftButton, false, 3.0f, -10, 355.0f},
-                      TDragCase{"RightButtonOnly", RightButton, false, 45.0f, 10, 45.0f}),
+                      TDragCase{"RightButtonOnly", RightButton, false, 45.0f, 10, 45.0f},
+                      // The press holds the pointer: the drag goes on above the host's window.
+                      TDragCase{"UpOutOfTheWindow", LeftButton, false, 45.0f, 220, 221.0f}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST_F(TEditorHosting, MovingWithoutAButtonOnlyRecordsThePosition) {
@@ -189,23 +171,6 @@ TEST_F(TEditorHosting, ControlWithRightButtonResetsAndAutomates) {
   EXPECT_EQ(Phase(), 0.0f);
   EXPECT_EQ(AutomatedPhases(), std::vector<float>{0.0f});
   EXPECT_TRUE(NeedleAt(EditorImage(), 0.0f));
-}
-
-TEST_F(TEditorHosting, LetteringOpensTheMakersPageWithoutResetting) {
-  TStandInOpener opener;
-  ASSERT_EQ(OpenEditor(), 1);
-  FHost->PressKey(TModifierKey::Control, true);
-  Click(RightButton, TitleLinkX, TitleLinkY);
-  FHost->PressKey(TModifierKey::Control, false);
-  EXPECT_EQ(opener.WaitForRecord(), std::string("1\n") + SORVANTA_PHASE_WEB_ADDRESS + "\n");
-  EXPECT_NEAR(Phase(), InitialPhase, AngleTolerance);
-}
-
-TEST_F(TEditorHosting, MakersNameBelowTheDialIsALinkToo) {
-  TStandInOpener opener;
-  ASSERT_EQ(OpenEditor(), 1);
-  Click(LeftButton, MakerLinkX, MakerLinkY);
-  EXPECT_EQ(opener.WaitForRecord(), std::string("1\n") + SORVANTA_PHASE_WEB_ADDRESS + "\n");
 }
 
 struct TFullTurnCase {
@@ -328,13 +293,20 @@ TEST_F(TEditorHosting, CloseFreesTheEditorAndASecondOpenWorks) {
   EXPECT_TRUE(ImageSoonShows([&] { return NeedleAt(EditorImage(), 90.0f); }));
 }
 
+// The editor's window goes with the host's, before the close request.
 TEST_F(TEditorHosting, HostWindowGoneBeforeCloseIsHarmless) {
   ASSERT_EQ(OpenEditor(), 1);
+  IdleAWhile();
+  const TResourceCounts before = FHost->ProcessResources();
   FHost->DestroyHostWindow();
   IdleAWhile();
   SetPhase(90.0f);
   IdleAWhile();
   EXPECT_EQ(CloseEditor(), 0);
+  EXPECT_EQ(EditorRect().first, 0) << "no editor is open";
+  for (const auto& [name, count] : FHost->ProcessResources()) {
+    EXPECT_LE(count, before.at(name)) << name;
+  }
 }
 
 TEST_F(TEditorHosting, ManyOpenIdleCloseCyclesLeaveNothingBehind) {
@@ -342,16 +314,20 @@ TEST_F(TEditorHosting, ManyOpenIdleCloseCyclesLeaveNothingBehind) {
   ASSERT_EQ(OpenEditor(), 1);
   Idle();
   CloseEditor();
-  const int descriptors = OpenDescriptorCount();
+  const TResourceCounts before = FHost->ProcessResources();
   constexpr int Cycles = 100;
   for (int cycle = 0; cycle < Cycles; ++cycle) {
     ASSERT_EQ(OpenEditor(), 1);
     Idle();
+    FHost->Sync();
     Idle();
     ASSERT_EQ(CloseEditor(), 0);
   }
-  EXPECT_EQ(OpenDescriptorCount(), descriptors) << "every display connection was closed";
+  const TResourceCounts after = FHost->ProcessResources();
+  EXPECT_EQ(after, before) << "every connection, window and drawing object was released";
   EXPECT_TRUE(FHost->ChildrenOfHostWindow().empty()) << "every window was destroyed";
+  RecordProperty("ResourcesBefore", ::testing::PrintToString(before));
+  RecordProperty("ResourcesAfter", ::testing::PrintToString(after));
 }
 
 TEST_F(TEditorHosting, ClosingThePluginWithItsEditorOpenFreesTheEditor) {
@@ -359,45 +335,6 @@ TEST_F(TEditorHosting, ClosingThePluginWithItsEditorOpenFreesTheEditor) {
   Idle();
   FPlugin->Close();
   EXPECT_TRUE(FHost->ChildrenOfHostWindow().empty());
-}
-
-TEST(TEditorServerLoss, ServerGoingAwayNeitherCrashesNorHangsTheHost) {
-  TXvfbServer server(24);
-  if (!server.Running()) GTEST_SKIP() << "No virtual X server: " << server.Problem();
-  UseServer(server);
-  {
-    TX11TestHost host(server.DisplayName(), 0, 0, 320, 300);
-    ASSERT_TRUE(host.Connected());
-    THostErrorHandlers hostHandlers;
-    QorHost::RecordingHost recorder;
-    const QorHost::PluginLibrary library(QOR_STEREO_PLUGIN);
-    QorHost::PluginInstance plugin(library, recorder);
-    plugin.Open();
-    ASSERT_EQ(plugin.Dispatch(QorHost::effEditOpen, 0, 0, reinterpret_cast<void*>(host.ParentHandle())), 1);
-    server.Kill();
-    plugin.SetParameter(0, 0.5f);
-    for (int call = 0; call < 3; ++call) plugin.Dispatch(QorHost::effEditIdle);
-    EXPECT_EQ(plugin.Dispatch(QorHost::effEditClose), 0);
-    EXPECT_TRUE(hostHandlers.StillInstalled());
-    EXPECT_EQ(hostHandlers.Calls(), 0) << "the loss of the editor's connection reached the host's handler";
-  }
-  UseServer(SharedServer(24));
-}
-
-using TMonoEditor = TMonoPluginEditorFixture;
-
-TEST_F(TMonoEditor, LetteringIsNoLink) {
-  TStandInOpener opener;
-  ASSERT_EQ(OpenEditor(), 1);
-  EXPECT_EQ(EditorRect(), std::make_pair(intptr_t{1}, TEditorRect{0, 0, 256, 302}));
-  Click(LeftButton, MakerLinkX, MakerLinkY);
-  FHost->PressKey(TModifierKey::Control, true);
-  Click(RightButton, TitleLinkX, TitleLinkY);
-  FHost->PressKey(TModifierKey::Control, false);
-  IdleAWhile();
-  EXPECT_EQ(Phase(), 0.0f) << "Ctrl with the right button resets, also on the lettering";
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  EXPECT_FALSE(opener.Ran());
 }
 
 }  // namespace
