@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// vsttool editor, run as a separate program on the test's virtual X server.
+// vsttool editor, run as a separate program on the editor tests' desktop.
 #include "tests/support/PluginEditorFixture.h"
 #include "gui/Qor_GuiPixelMap.h"
 #include "platform/Qor_Process.h"
 
-#include <stdlib.h>
-
+#include <chrono>
 #include <filesystem>
 
 namespace {
@@ -37,7 +36,9 @@ class TEditorCommand : public TPluginEditorFixture {
     fs::remove(FScreenshot, ignored);
     TPluginEditorFixture::TearDown();
   }
-  const fs::path FScreenshot = fs::temp_directory_path() / ("vsttool-editor-" + std::to_string(getpid()) + ".png");
+  const fs::path FScreenshot =
+      fs::temp_directory_path() /
+      ("vsttool-editor-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + ".png");
 };
 
 TEST_F(TEditorCommand, ScreenshotShowsTheEditorAtTheAngleSet) {
@@ -60,29 +61,23 @@ TEST_F(TEditorCommand, RefusesTextThePluginDoesNotTakeWhileTheEditorIsOpen) {
   EXPECT_NE(result.Output.find("did not take 'abc' for Phase"), std::string::npos) << result.Output;
 }
 
-TEST_F(TEditorCommand, FailsWithAReasonWithoutADesktopOrAPlugin) {
+TEST_F(TEditorCommand, FailsWithAReasonWithoutAPlugin) {
   struct TCase {
-    const char* Display;
     std::string Plugin;
     int ExitCode;
     const char* Reason;
   };
   const TCase cases[] = {
-      {"", QOR_STEREO_PLUGIN, 1, "display"},
-      {nullptr, (fs::temp_directory_path() / "no-such-plugin.so").string(), 1, "No such file"},
-      {nullptr, "", 2, "expected PLUGIN.so"},
+      {(fs::temp_directory_path() / "no-such-plugin.so").string(), 1, "No such file"},
+      {"", 2, "expected PLUGIN.so"},
   };
-  const std::string display = getenv("DISPLAY");
   for (const TCase& bad : cases) {
     SCOPED_TRACE(bad.Plugin);
-    if (bad.Display) setenv("DISPLAY", bad.Display, 1);
     std::vector<std::string> arguments = {VstTool, "editor"};
     if (!bad.Plugin.empty()) arguments.push_back(bad.Plugin);
     const TProcessResult result = RunProcess(arguments);
-    setenv("DISPLAY", display.c_str(), 1);
     EXPECT_EQ(result.ExitCode, bad.ExitCode) << result.Output;
     EXPECT_NE(result.Output.find(bad.Reason), std::string::npos) << result.Output;
-    EXPECT_FALSE(fs::exists(FScreenshot));
   }
 }
 

@@ -310,19 +310,21 @@ TEST_F(TEditorHosting, HostWindowGoneBeforeCloseIsHarmless) {
 }
 
 TEST_F(TEditorHosting, ManyOpenIdleCloseCyclesLeaveNothingBehind) {
-  // The first cycle may load what the process keeps for good (Xlib's locale tables).
-  ASSERT_EQ(OpenEditor(), 1);
-  Idle();
-  CloseEditor();
-  const TResourceCounts before = FHost->ProcessResources();
-  constexpr int Cycles = 100;
-  for (int cycle = 0; cycle < Cycles; ++cycle) {
+  const auto cycle = [&] {
     ASSERT_EQ(OpenEditor(), 1);
     Idle();
     FHost->Sync();
     Idle();
     ASSERT_EQ(CloseEditor(), 0);
-  }
+    FHost->Sync();
+  };
+  // The first cycles may make what the process keeps for good: Xlib's
+  // locale tables, the device contexts Windows caches for painting.
+  constexpr int WarmUpCycles = 5;
+  for (int warmUp = 0; warmUp < WarmUpCycles; ++warmUp) cycle();
+  const TResourceCounts before = FHost->ProcessResources();
+  constexpr int Cycles = 100;
+  for (int round = 0; round < Cycles && !HasFatalFailure(); ++round) cycle();
   const TResourceCounts after = FHost->ProcessResources();
   EXPECT_EQ(after, before) << "every connection, window and drawing object was released";
   EXPECT_TRUE(FHost->ChildrenOfHostWindow().empty()) << "every window was destroyed";
