@@ -3,6 +3,7 @@
 // hands its messages to our window procedure from the host's own message
 // loop, on the host's GUI thread, so there is nothing to pump at idle.
 #include "platform/Qor_Form.h"
+#include "platform/Qor_WindowsBitmap.h"
 #include "platform/Qor_WindowsModule.h"
 #include "platform/Qor_WindowsText.h"
 
@@ -17,7 +18,6 @@
 namespace {
 
 constexpr int BytesPerPixel = 4;
-constexpr WORD BitsPerPixel = 32;
 constexpr int ClassNameLength = 64;
 
 // One window class per loaded DLL: its name carries the DLL's instance
@@ -85,17 +85,10 @@ DWORD StyleOf(const TFormGeometry& Geometry) {
   return WS_CHILD | WS_CLIPSIBLINGS | (Geometry.BorderWidth > 0 ? WS_BORDER : 0);
 }
 
-// A top-down 32-bit DIB over the block's own rows: Windows reads the pixels
-// where they are.
+// A bitmap over the block's own rows, as wide as a row: Windows reads the
+// pixels where they are.
 BITMAPINFO DeviceIndependentHeader(const TPixelBlockView& Block) {
-  BITMAPINFO header{};
-  header.bmiHeader.biSize = sizeof header.bmiHeader;
-  header.bmiHeader.biWidth = static_cast<LONG>(Block.Stride / BytesPerPixel);
-  header.bmiHeader.biHeight = -Block.Height;
-  header.bmiHeader.biPlanes = 1;
-  header.bmiHeader.biBitCount = BitsPerPixel;
-  header.bmiHeader.biCompression = BI_RGB;
-  return header;
+  return TopDownBitmapHeader(static_cast<LONG>(Block.Stride / BytesPerPixel), Block.Height);
 }
 
 // When the device refuses the direct transfer: the block copied into a DIB

@@ -4,6 +4,7 @@
 #include "platform/Qor_HostWindow.h"
 
 #include "platform/Qor_Form.h"
+#include "platform/Qor_WindowsBitmap.h"
 #include "platform/Qor_WindowsText.h"
 
 #include <windows.h>
@@ -15,7 +16,6 @@ namespace {
 constexpr wchar_t HostClassName[] = L"QorHostWindow";
 constexpr DWORD HostStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
 constexpr int BytesPerPixel = 4;
-constexpr WORD BitsPerPixel = 32;
 constexpr std::uint8_t Opaque = 255;
 
 HINSTANCE ProgramInstance() noexcept { return GetModuleHandleW(nullptr); }
@@ -84,13 +84,7 @@ class THostWindow::TImplementation {
     if (width <= 0 || height <= 0) return result;
     HDC window = GetDC(FWindow);
     HDC memory = CreateCompatibleDC(window);
-    BITMAPINFO header{};
-    header.bmiHeader.biSize = sizeof header.bmiHeader;
-    header.bmiHeader.biWidth = width;
-    header.bmiHeader.biHeight = -height;
-    header.bmiHeader.biPlanes = 1;
-    header.bmiHeader.biBitCount = BitsPerPixel;
-    header.bmiHeader.biCompression = BI_RGB;
+    const BITMAPINFO header = TopDownBitmapHeader(width, height);
     void* bits = nullptr;
     HBITMAP section = memory ? CreateDIBSection(memory, &header, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;
     if (section) {

@@ -1,15 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/support/Win32TestHost.h"
 
-#include <windows.h>
+#include "platform/Qor_WindowsBitmap.h"
 
-#include <winternl.h>
+#include <windows.h>
 
 namespace {
 
 constexpr wchar_t HostClassName[] = L"QorTestHost";
-constexpr int BytesPerPixel = 4;
-constexpr WORD BitsPerPixel = 32;
 constexpr int ClassNameLength = 256;
 // Where the PEB keeps the GDI handle table on x64; Wine fills it in for 64-bit programs.
 constexpr std::size_t GdiTableOffset = 0xF8;
@@ -27,7 +25,8 @@ void SendOne(INPUT& Input) { SendInput(1, &Input, sizeof Input); }
 // keeps per process and fills in for 64-bit programs, shows the live
 // objects. Windows shares its table between processes, so there
 // GetGuiResources is the count that matters.
-bool UnderWine() { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
+HMODULE SystemLayer() { return GetModuleHandleW(L"ntdll.dll"); }
+bool UnderWine() { return GetProcAddress(SystemLayer(), "wine_get_version") != nullptr; }
 
 struct TGdiHandleEntry {
   std::uint64_t Object;
@@ -39,8 +38,12 @@ struct TGdiHandleEntry {
 };
 
 long LiveGdiTableEntries() {
-  const auto* environment = reinterpret_cast<const std::uint8_t*>(NtCurrentTeb()->ProcessEnvironmentBlock);
-  const void* table = *reinterpret_cast<void* const*>(environment + GdiTableOffset);
+  using TCurrentPeb = const std::uint8_t*(WINAPI*)();
+  // Through void*: GetProcAddress's pointer type is a placeholder.
+  const auto currentPeb =
+      reinterpret_cast<TCurrentPeb>(reinterpret_cast<void*>(GetProcAddress(SystemLayer(), "RtlGetCurrentPeb")));
+  if (!currentPeb) return -1;
+  const void* table = *reinterpret_cast<void* const*>(currentPeb() + GdiTableOffset);
   if (!table) return -1;
   const auto* entries = static_cast<const TGdiHandleEntry*>(table);
   long live = 0;
@@ -140,13 +143,7 @@ TWindowImage TWin32TestHost::ReadImage(TWindowId Target, int Width, int Height) 
   HDC window = GetDC(AsWindow(Target));
   if (!window) return result;
   HDC memory = CreateCompatibleDC(window);
-  BITMAPINFO header{};
-  header.bmiHeader.biSize = sizeof header.bmiHeader;
-  header.bmiHeader.biWidth = Width;
-  header.bmiHeader.biHeight = -Height;
-  header.bmiHeader.biPlanes = 1;
-  header.bmiHeader.biBitCount = BitsPerPixel;
-  header.bmiHeader.biCompression = BI_RGB;
+  const BITMAPINFO header = TopDownBitmapHeader(Width, Height);
   void* bits = nullptr;
   HBITMAP section = CreateDIBSection(memory, &header, DIB_RGB_COLORS, &bits, nullptr, 0);
   const HGDIOBJ previous = SelectObject(memory, section);
