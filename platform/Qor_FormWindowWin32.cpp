@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <optional>
 
 namespace {
 
@@ -131,11 +132,15 @@ class TWin32FormWindow final : public TFormWindow {
   void Paint();
   void ButtonDown(TMouseButton Button, WPARAM KeyState, LPARAM Position);
   void ButtonUp(TMouseButton Button, WPARAM KeyState, LPARAM Position);
+  void Moved(WPARAM KeyState, LPARAM Position);
+  TPoint MousePosition(LPARAM Position);
 
   TFormWindowEvents& FEvents;
   HWND FWindow = nullptr;
   // The context of the paint message being handled; painting at idle takes the window's.
   HDC FPaintContext = nullptr;
+  // Where the last mouse message was; none before the first.
+  std::optional<TPoint> FMousePosition;
 };
 
 TWin32FormWindow::TWin32FormWindow(std::uintptr_t Parent, const TFormGeometry& Geometry,
@@ -198,7 +203,7 @@ LRESULT TWin32FormWindow::Respond(UINT Message, WPARAM WParam, LPARAM LParam) {
     case WM_MBUTTONUP: ButtonUp(TMouseButton::mbMiddle, WParam, LParam); return 0;
     case WM_RBUTTONUP: ButtonUp(TMouseButton::mbRight, WParam, LParam); return 0;
     case WM_MOUSEMOVE:
-      FEvents.WindowMouseMove(ShiftStateOf(WParam), GET_X_LPARAM(LParam), GET_Y_LPARAM(LParam));
+      Moved(WParam, LParam);
       return 0;
     default:
       return DefWindowProcW(FWindow, Message, WParam, LParam);
@@ -219,12 +224,29 @@ void TWin32FormWindow::Paint() {
 // the pressed button.
 void TWin32FormWindow::ButtonDown(TMouseButton Button, WPARAM KeyState, LPARAM Position) {
   SetCapture(FWindow);
-  FEvents.WindowMouseDown(Button, ShiftStateOf(KeyState), GET_X_LPARAM(Position), GET_Y_LPARAM(Position));
+  const TPoint point = MousePosition(Position);
+  FEvents.WindowMouseDown(Button, ShiftStateOf(KeyState), point.X, point.Y);
 }
 
 void TWin32FormWindow::ButtonUp(TMouseButton Button, WPARAM KeyState, LPARAM Position) {
+  const TPoint point = MousePosition(Position);
+  FEvents.WindowMouseUp(Button, ShiftStateOf(KeyState), point.X, point.Y);
   if (!(KeyState & AnyButton) && GetCapture() == FWindow) ReleaseCapture();
-  FEvents.WindowMouseUp(Button, ShiftStateOf(KeyState), GET_X_LPARAM(Position), GET_Y_LPARAM(Position));
+}
+
+// Windows also sends moves when nothing moved (the capture released, a
+// window appearing or going): the form hears of a move only when the
+// pointer went somewhere.
+void TWin32FormWindow::Moved(WPARAM KeyState, LPARAM Position) {
+  const std::optional<TPoint> previous = FMousePosition;
+  const TPoint point = MousePosition(Position);
+  if (point == previous) return;
+  FEvents.WindowMouseMove(ShiftStateOf(KeyState), point.X, point.Y);
+}
+
+TPoint TWin32FormWindow::MousePosition(LPARAM Position) {
+  FMousePosition = TPoint{GET_X_LPARAM(Position), GET_Y_LPARAM(Position)};
+  return *FMousePosition;
 }
 
 void TWin32FormWindow::SetGeometry(const TFormGeometry& Geometry) noexcept {
