@@ -1,10 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The form on a real X server: parenting, painting read back from the
-// server, mouse events from XTest, invalidation, and bad or vanishing
-// windows and servers.
-#include "tests/support/FormFixture.h"
-
-#include <dirent.h>
+// The form on the rig's desktop, the same cases on every window system:
+// parenting, painting read back from the window system, real pointer and
+// key input, invalidation, and bad or vanishing windows.
+#include "tests/platform/FormProbes.h"
 
 #include <atomic>
 #include <optional>
@@ -13,48 +11,6 @@
 #include <vector>
 
 namespace {
-
-int OpenDescriptorCount() {
-  int count = 0;
-  if (DIR* directory = opendir("/proc/self/fd")) {
-    while (readdir(directory)) ++count;
-    closedir(directory);
-  }
-  return count;
-}
-
-// A block that tells every pixel apart, rows padded beyond their pixels.
-class TTestBlock {
- public:
-  static constexpr std::size_t RowPadding = 12;
-  static constexpr std::uint8_t IgnoredAlpha = 0x40;
-
-  TTestBlock(int Width, int Height)
-      : FWidth(Width), FHeight(Height), FStride(static_cast<std::size_t>(Width) * 4 + RowPadding),
-        FBytes(FStride * static_cast<std::size_t>(Height)) {
-    for (int y = 0; y < Height; ++y) {
-      for (int x = 0; x < Width; ++x) {
-        std::uint8_t* pixel = &FBytes[static_cast<std::size_t>(y) * FStride + static_cast<std::size_t>(x) * 4];
-        pixel[0] = static_cast<std::uint8_t>(x);
-        pixel[1] = static_cast<std::uint8_t>(y);
-        pixel[2] = static_cast<std::uint8_t>(x * 3 + y * 5);
-        pixel[3] = IgnoredAlpha;
-      }
-    }
-  }
-  TPixelBlockView View() const { return {FWidth, FHeight, FStride, FBytes.data()}; }
-  std::uint8_t Blue(int X, int Y) const { return Byte(X, Y, 0); }
-  std::uint8_t Green(int X, int Y) const { return Byte(X, Y, 1); }
-  std::uint8_t Red(int X, int Y) const { return Byte(X, Y, 2); }
-
- private:
-  std::uint8_t Byte(int X, int Y, int Channel) const {
-    return FBytes[static_cast<std::size_t>(Y) * FStride + static_cast<std::size_t>(X) * 4 + Channel];
-  }
-  int FWidth, FHeight;
-  std::size_t FStride;
-  std::vector<std::uint8_t> FBytes;
-};
 
 unsigned Distance(unsigned Left, unsigned Right) { return Left > Right ? Left - Right : Right - Left; }
 
@@ -97,19 +53,6 @@ class TRecorder : public TObject {
   std::vector<TRecordedMouse> Mouse;
 };
 
-// Paints a block when asked to, like an editor with its picture.
-class TBlockPainter : public TObject {
- public:
-  TBlockPainter(TForm& Form, const TTestBlock& Block, int X, int Y) : FForm(Form), FBlock(Block), FX(X), FY(Y) {
-    Form.OnPaint = {this, &TBlockPainter::Paint};
-  }
-  void Paint(TObject*) { FForm.Canvas().DrawPixels(FBlock.View(), FX, FY); }
-
- private:
-  TForm& FForm;
-  const TTestBlock& FBlock;
-  int FX, FY;
-};
 
 using TFormWindowTest = TFormFixture;
 
@@ -158,33 +101,21 @@ TEST_F(TFormWindowTest, FollowsBoundsAndBorderStyle) {
 
 TEST_F(TFormWindowTest, ReparentingReplacesTheWindowAndZeroRemovesIt) {
   OpenForm();
-  TX11TestHost otherHost(SharedServer(Depth()).DisplayName(), 0, 0, 320, 300);
-  FForm.SetParentWindow(otherHost.ParentHandle());
+  std::string problem;
+  const std::unique_ptr<TEditorTestHost> otherHost = MakeEditorTestHost(0, 0, 320, 300, problem, Depth());
+  ASSERT_TRUE(otherHost) << problem;
+  FForm.SetParentWindow(otherHost->ParentHandle());
   EXPECT_TRUE(FHost->ChildrenOfHostWindow().empty());
-  EXPECT_EQ(otherHost.ChildrenOfHostWindow(), std::vector<TWindowId>{FForm.Handle()});
-  EXPECT_TRUE(otherHost.IsOnScreen(FForm.Handle())) << "a visible form stays visible in its new parent";
+  EXPECT_EQ(otherHost->ChildrenOfHostWindow(), std::vector<TWindowId>{FForm.Handle()});
+  EXPECT_TRUE(otherHost->IsOnScreen(FForm.Handle())) << "a visible form stays visible in its new parent";
 
   FForm.SetParentWindow(0);
   EXPECT_EQ(FForm.Handle(), 0u);
-  EXPECT_TRUE(otherHost.ChildrenOfHostWindow().empty());
+  EXPECT_TRUE(otherHost->ChildrenOfHostWindow().empty());
 }
 
-// Blocks placed inside, across the right and bottom edges, and across the left and top edges.
-struct TPlacement {
-  const char* Name;
-  int X, Y;
-};
 
-void PrintTo(const TPlacement& Placement, std::ostream* Stream) {
-  *Stream << Placement.Name << " (" << Placement.X << ", " << Placement.Y << ")";
-}
-
-class TFormPaintTest : public TFormFixture, public ::testing::WithParamInterface<std::tuple<int, TPlacement>> {
- protected:
-  int Depth() const override { return std::get<0>(GetParam()); }
-};
-
-TEST_P(TFormPaintTest, PaintedBlockReadsBackFromTheServer) {
+TEST_P(TFormPaintTest, PaintedBlockReadsBackFromTheWindowSystem) {
   const TPlacement placement = std::get<1>(GetParam());
   const TTestBlock background(FormWidth, FormHeight);
   const TTestBlock block(FormWidth / 2, FormHeight / 2);
@@ -214,15 +145,9 @@ TEST_P(TFormPaintTest, PaintedBlockReadsBackFromTheServer) {
   EXPECT_EQ(mismatches, 0);
 }
 
-// 24 bits take the block as it is; 16 bits (5-6-5) go through the conversion.
-INSTANTIATE_TEST_SUITE_P(Depths, TFormPaintTest,
-                         ::testing::Combine(::testing::Values(24, 16),
-                                            ::testing::Values(TPlacement{"Inside", 20, 30},
-                                                              TPlacement{"PastRightAndBottom", 250, 200},
-                                                              TPlacement{"PastLeftAndTop", -40, -25})),
-                         [](const auto& Info) {
-                           return "Depth" + std::to_string(std::get<0>(Info.param)) + std::get<1>(Info.param).Name;
-                         });
+INSTANTIATE_TEST_SUITE_P(UsualDepth, TFormPaintTest,
+                         ::testing::Combine(::testing::Values(UsualScreenDepth), BlockPlacements()),
+                         PaintCaseName);
 
 TEST_F(TFormWindowTest, InvalidationPaintsOnceAtTheNextPump) {
   TRecorder recorder(FForm);
@@ -296,7 +221,7 @@ TRecordedMouse Up(TMouseButton Button, TShiftState Shift, int X, int Y) {
 TEST_F(TFormWindowTest, MouseEventsCarryButtonAndKeyStates) {
   using enum TMouseButton;
   using enum TModifierKey;
-  constexpr unsigned Left = 1, Middle = 2, Right = 3, WheelUp = 4;
+  constexpr unsigned Left = LeftButton, Middle = MiddleButton, Right = RightButton;
   const std::vector<TUserStep> steps = {
       MoveTo(30, 40, 0),
       // A press reports the pressed button already held, a release no longer held.
@@ -355,11 +280,11 @@ TEST_F(TFormWindowTest, CursorPositionInScreenAndClientCoordinates) {
 
 TEST_F(TFormWindowTest, ParentThatIsNoWindowLeavesTheFormWithoutWindowOrConnection) {
   const TWindowId missing = FHost->DestroyedWindowId();
-  const int descriptorsBefore = OpenDescriptorCount();
+  const TResourceCounts before = FHost->ProcessResources();
   EXPECT_THROW(FForm.SetParentWindow(missing), EFormError);
   EXPECT_EQ(FForm.Handle(), 0u);
   EXPECT_EQ(FForm.ParentWindow(), 0u);
-  EXPECT_EQ(OpenDescriptorCount(), descriptorsBefore) << "the form's display connection is closed again";
+  EXPECT_EQ(FHost->ProcessResources(), before) << "the form's display connection is closed again";
 
   // The form is still usable with a real parent.
   OpenForm();
@@ -394,7 +319,7 @@ TEST_F(TFormWindowTest, HostDestroyingItsWindowFirstIsSurvived) {
 TEST_F(TFormWindowTest, OpeningAndClosingLeavesNoConnectionOrWindowBehind) {
   constexpr int Cycles = 100;
   const TTestBlock block(FormWidth, FormHeight);
-  const int descriptorsBefore = OpenDescriptorCount();
+  const TResourceCounts before = FHost->ProcessResources();
   for (int cycle = 0; cycle < Cycles; ++cycle) {
     TForm form;
     TBlockPainter painter(form, block, 0, 0);
@@ -404,7 +329,8 @@ TEST_F(TFormWindowTest, OpeningAndClosingLeavesNoConnectionOrWindowBehind) {
     form.Show();
     form.ProcessEvents();
   }
-  EXPECT_EQ(OpenDescriptorCount(), descriptorsBefore);
+  FHost->Sync();
+  EXPECT_EQ(FHost->ProcessResources(), before);
   EXPECT_TRUE(FHost->ChildrenOfHostWindow().empty());
 }
 
@@ -485,33 +411,5 @@ TEST(TFormKeyTest, ForwardedKeysReachTheFormAndFailuresStayInside) {
   EXPECT_EQ(recorder.Keys, "down 65/1;char A;");
 }
 
-TEST(TFormServerLossTest, ServerGoingAwayNeitherCrashesNorHangs) {
-  TXvfbServer server(24);
-  if (!server.Running()) GTEST_SKIP() << "No virtual X server: " << server.Problem();
-  UseServer(server);
-  TX11TestHost host(server.DisplayName(), 0, 0, 320, 300);
-  ASSERT_TRUE(host.Connected());
-  THostErrorHandlers hostHandlers;
-  const TTestBlock block(32, 32);
-  {
-    TForm form;
-    TBlockPainter painter(form, block, 0, 0);
-    form.SetBounds(0, 0, 302, 256);
-    form.SetParentWindow(host.ParentHandle());
-    form.Show();
-    form.ProcessEvents();
-
-    server.Kill();
-    form.Invalidate();
-    form.ProcessEvents();
-    form.ProcessEvents();
-    form.SetBounds(5, 5, 100, 100);
-    form.Hide();
-    EXPECT_EQ(form.CursorPos(), TPoint{});
-  }
-  EXPECT_TRUE(hostHandlers.StillInstalled());
-  EXPECT_EQ(hostHandlers.Calls(), 0) << "the loss of the form's connection reached the host's handler";
-  UseServer(SharedServer(24));
-}
 
 }  // namespace

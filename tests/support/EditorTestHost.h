@@ -39,8 +39,8 @@ using TWindowId = std::uintptr_t;
 
 enum class TModifierKey { Shift, Control, Alt };
 
-// Mouse buttons, numbered the way X11 numbers them.
-enum TTestButton : unsigned { LeftButton = 1, MiddleButton = 2, RightButton = 3 };
+// Mouse buttons, numbered the way X11 numbers them: 4 and 5 turn the wheel.
+enum TTestButton : unsigned { LeftButton = 1, MiddleButton = 2, RightButton = 3, WheelUp = 4, WheelDown = 5 };
 
 // A child's place in its parent; Width and Height are its client area.
 struct TWindowGeometry {
@@ -85,7 +85,10 @@ class TEditorTestHost {
 };
 
 // The rig of this build: a host window at (Left, Top) of a desktop of the
-// test program's own. Null, with the reason in Problem, when no desktop can
-// be had; the test then skips.
+// test program's own, with the pointer at the screen's origin. The screen
+// has Depth bits per pixel where the rig can choose (X11); Windows has the
+// desktop it has. Null, with the reason in Problem, when no desktop can be
+// had; the test then skips.
+constexpr int UsualScreenDepth = 24;
 std::unique_ptr<TEditorTestHost> MakeEditorTestHost(int Left, int Top, unsigned Width, unsigned Height,
-                                                    std::string& Problem);
+                                                    std::string& Problem, int Depth = UsualScreenDepth);

@@ -1,19 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/support/FormFixture.h"
 
-#include <cstdlib>
-#include <map>
-
-const TXvfbServer& SharedServer(int Depth) {
-  static std::map<int, std::unique_ptr<TXvfbServer>> servers;
-  auto& server = servers[Depth];
-  if (!server) server = std::make_unique<TXvfbServer>(Depth);
-  return *server;
-}
-
-void UseServer(const TXvfbServer& Server) { setenv("DISPLAY", Server.DisplayName().c_str(), 1); }
-
-void PumpAWhile(TForm& Form, TX11TestHost& Host) {
+void PumpAWhile(TForm& Form, TEditorTestHost& Host) {
   constexpr int Rounds = 20;
   for (int round = 0; round < Rounds; ++round) {
     Host.Sync();
@@ -23,19 +11,15 @@ void PumpAWhile(TForm& Form, TX11TestHost& Host) {
 }
 
 void TFormFixture::SetUp() {
-  const TXvfbServer& server = SharedServer(Depth());
-  if (!server.Running()) GTEST_SKIP() << "No virtual X server: " << server.Problem();
-  UseServer(server);
-  FHost = std::make_unique<TX11TestHost>(server.DisplayName(), HostLeft, HostTop, HostWidth, HostHeight);
-  ASSERT_TRUE(FHost->Connected());
-  FHostHandlers = std::make_unique<THostErrorHandlers>();
+  std::string problem;
+  FHost = MakeEditorTestHost(HostLeft, HostTop, HostWidth, HostHeight, problem, Depth());
+  if (!FHost) GTEST_SKIP() << problem;
 }
 
 void TFormFixture::TearDown() {
-  if (!FHostHandlers) return;
+  if (!FHost) return;
   FForm.SetParentWindow(0);
-  EXPECT_TRUE(FHostHandlers->StillInstalled()) << "the host's X error handlers were left replaced";
-  EXPECT_EQ(FHostHandlers->Calls(), 0) << "an X error of the form reached the host's handler";
+  EXPECT_TRUE(FHost->HostUndisturbed());
 }
 
 void TFormFixture::OpenForm() {

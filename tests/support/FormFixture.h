@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A form inside a host window on a virtual X server of the test's own.
+// A form inside a host window on the rig's desktop: a virtual X server of
+// the test's own, or Wine's.
 #pragma once
 
 #include "platform/Qor_Form.h"
-#include "tests/support/X11TestHost.h"
-#include "tests/support/XvfbServer.h"
+#include "tests/support/EditorTestHost.h"
 
 #include <gtest/gtest.h>
 
@@ -12,15 +12,10 @@
 #include <memory>
 #include <thread>
 
-// One Xvfb per screen depth for the whole test program; $DISPLAY names it.
-const TXvfbServer& SharedServer(int Depth);
-// Points $DISPLAY at Server for the form's own connection.
-void UseServer(const TXvfbServer& Server);
-
 // Handles the form's events until Done() holds or time runs out: the
-// server delivers to the form's connection on its own schedule.
+// window system delivers on its own schedule.
 template <typename TCondition>
-bool PumpUntil(TForm& Form, TX11TestHost& Host, TCondition Done) {
+bool PumpUntil(TForm& Form, TEditorTestHost& Host, TCondition Done) {
   using namespace std::chrono;
   constexpr auto Patience = seconds(3);
   constexpr auto Pause = milliseconds(2);
@@ -35,7 +30,7 @@ bool PumpUntil(TForm& Form, TX11TestHost& Host, TCondition Done) {
 }
 
 // Lets queued events arrive and be handled when nothing is expected of them.
-void PumpAWhile(TForm& Form, TX11TestHost& Host);
+void PumpAWhile(TForm& Form, TEditorTestHost& Host);
 
 class TFormFixture : public ::testing::Test {
  protected:
@@ -48,11 +43,10 @@ class TFormFixture : public ::testing::Test {
 
   void SetUp() override;
   void TearDown() override;
-  virtual int Depth() const { return 24; }
+  virtual int Depth() const { return UsualScreenDepth; }
   // A borderless form at (0, 0) of the host window, visible and pumped once.
   void OpenForm();
 
-  std::unique_ptr<TX11TestHost> FHost;
-  std::unique_ptr<THostErrorHandlers> FHostHandlers;
+  std::unique_ptr<TEditorTestHost> FHost;
   TForm FForm;
 };

@@ -100,7 +100,13 @@ void TWin32TestHost::PressButton(unsigned Button, bool Down) {
   switch (Button) {
     case LeftButton: input.mi.dwFlags = Down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP; break;
     case MiddleButton: input.mi.dwFlags = Down ? MOUSEEVENTF_MIDDLEDOWN : MOUSEEVENTF_MIDDLEUP; break;
-    default: input.mi.dwFlags = Down ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_RIGHTUP; break;
+    case RightButton: input.mi.dwFlags = Down ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_RIGHTUP; break;
+    default:
+      // X11's buttons 4 and 5 are the wheel's turns: one notch on the press.
+      if (!Down) return;
+      input.mi.dwFlags = MOUSEEVENTF_WHEEL;
+      input.mi.mouseData = static_cast<DWORD>(Button == WheelUp ? WHEEL_DELTA : -WHEEL_DELTA);
+      break;
   }
   SendOne(input);
   Sync();
@@ -218,7 +224,7 @@ bool TWin32TestHost::IsRegistered(const TWindowClass& Class) {
 }
 
 std::unique_ptr<TEditorTestHost> MakeEditorTestHost(int Left, int Top, unsigned Width, unsigned Height,
-                                                    std::string& Problem) {
+                                                    std::string& Problem, int) {
   auto host = std::make_unique<TWin32TestHost>(Left, Top, Width, Height);
   if (host->ParentHandle() == 0) {
     Problem = "Cannot create the host window";

@@ -1,7 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The editor tests' desktop on X11: the shared virtual server, and a host
 // that watches its own X error handlers while the plug-in works beside it.
-#include "tests/support/FormFixture.h"
+#include "tests/support/X11Rig.h"
+#include "tests/support/X11TestHost.h"
+
+#include <cstdlib>
+#include <map>
+
+const TXvfbServer& SharedServer(int Depth) {
+  static std::map<int, std::unique_ptr<TXvfbServer>> servers;
+  auto& server = servers[Depth];
+  if (!server) server = std::make_unique<TXvfbServer>(Depth);
+  return *server;
+}
+
+void UseServer(const TXvfbServer& Server) { setenv("DISPLAY", Server.DisplayName().c_str(), 1); }
 
 namespace {
 
@@ -23,8 +36,8 @@ class TWatchedX11TestHost final : public TX11TestHost {
 }  // namespace
 
 std::unique_ptr<TEditorTestHost> MakeEditorTestHost(int Left, int Top, unsigned Width, unsigned Height,
-                                                    std::string& Problem) {
-  const TXvfbServer& server = SharedServer(24);
+                                                    std::string& Problem, int Depth) {
+  const TXvfbServer& server = SharedServer(Depth);
   if (!server.Running()) {
     Problem = "No virtual X server: " + server.Problem();
     return nullptr;

@@ -2,9 +2,10 @@
 // The phase rotator's editor on X11 alone: the maker's page through the
 // desktop's opener, and the X server going away under the editor.
 #include "tests/blackbox/editor/EditorPoints.h"
-#include "tests/support/FormFixture.h"
 #include "tests/support/PluginEditorFixture.h"
 #include "tests/support/StandInOpener.h"
+#include "tests/support/X11Rig.h"
+#include "tests/support/X11TestHost.h"
 
 #include <chrono>
 #include <thread>
