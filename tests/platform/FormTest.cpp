@@ -317,10 +317,8 @@ TEST_F(TFormWindowTest, HostDestroyingItsWindowFirstIsSurvived) {
 }
 
 TEST_F(TFormWindowTest, OpeningAndClosingLeavesNoConnectionOrWindowBehind) {
-  constexpr int Cycles = 100;
   const TTestBlock block(FormWidth, FormHeight);
-  const TResourceCounts before = FHost->ProcessResources();
-  for (int cycle = 0; cycle < Cycles; ++cycle) {
+  const auto cycle = [&] {
     TForm form;
     TBlockPainter painter(form, block, 0, 0);
     form.SetBorderStyle(TFormBorderStyle::bsNone);
@@ -328,7 +326,14 @@ TEST_F(TFormWindowTest, OpeningAndClosingLeavesNoConnectionOrWindowBehind) {
     form.SetParentWindow(FHost->ParentHandle());
     form.Show();
     form.ProcessEvents();
-  }
+    FHost->Sync();
+  };
+  // Windows keeps the device contexts it made for the first paints.
+  constexpr int WarmUpCycles = 5;
+  for (int warmUp = 0; warmUp < WarmUpCycles; ++warmUp) cycle();
+  const TResourceCounts before = FHost->ProcessResources();
+  constexpr int Cycles = 100;
+  for (int round = 0; round < Cycles; ++round) cycle();
   FHost->Sync();
   EXPECT_EQ(FHost->ProcessResources(), before);
   EXPECT_TRUE(FHost->ChildrenOfHostWindow().empty());
