@@ -2,7 +2,9 @@
 #include "tests/tools/ToolFixture.h"
 
 #include "platform/Qor_FileDescriptor.h"
+#include "tools/vsttool/SoundFile.h"
 
+#include <algorithm>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -43,15 +45,7 @@ std::string FileText(const std::string& Path) {
 }
 
 bool MajorFormatBuiltIn(int Major) {
-  int Count = 0;
-  sf_command(nullptr, SFC_GET_FORMAT_MAJOR_COUNT, &Count, sizeof(Count));
-  for (int Index = 0; Index < Count; ++Index) {
-    SF_FORMAT_INFO Info{};
-    Info.format = Index;
-    sf_command(nullptr, SFC_GET_FORMAT_MAJOR, &Info, sizeof(Info));
-    if (Info.format == Major) return true;
-  }
-  return false;
+  return std::ranges::any_of(BuiltInMajorFormats(), [Major](const SF_FORMAT_INFO& Info) { return Info.format == Major; });
 }
 
 TToolFixture::TToolFixture() {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/vsttool/SoundFile.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cerrno>
@@ -70,14 +71,8 @@ std::optional<int> FormatOfExtension(const std::string& Path) {
   for (const Names Table : {Names(kMajorFormats), Names(kExtensionAliases)})
     for (const FormatName& Entry : Table)
       if (Name == Entry.Name) return Entry.Format;
-  int Count = 0;
-  sf_command(nullptr, SFC_GET_FORMAT_MAJOR_COUNT, &Count, sizeof(Count));
-  for (int Index = 0; Index < Count; ++Index) {
-    SF_FORMAT_INFO Info{};
-    Info.format = Index;
-    sf_command(nullptr, SFC_GET_FORMAT_MAJOR, &Info, sizeof(Info));
+  for (const SF_FORMAT_INFO& Info : BuiltInMajorFormats())
     if (Info.extension && Name == Info.extension) return Info.format;
-  }
   return std::nullopt;
 }
 
@@ -121,6 +116,17 @@ SNDFILE* OpenByName(const std::string& Path, TFileAccess Access, SF_INFO& Info, 
 }
 
 }  // namespace
+
+std::vector<SF_FORMAT_INFO> BuiltInMajorFormats() {
+  int Count = 0;
+  sf_command(nullptr, SFC_GET_FORMAT_MAJOR_COUNT, &Count, sizeof(Count));
+  std::vector<SF_FORMAT_INFO> Formats(static_cast<std::size_t>(std::max(Count, 0)));
+  for (int Index = 0; Index < Count; ++Index) {
+    Formats[static_cast<std::size_t>(Index)].format = Index;
+    sf_command(nullptr, SFC_GET_FORMAT_MAJOR, &Formats[static_cast<std::size_t>(Index)], sizeof(SF_FORMAT_INFO));
+  }
+  return Formats;
+}
 
 SoundFile SoundFile::OpenRead(const std::string& Path) {
   SF_INFO Info{};

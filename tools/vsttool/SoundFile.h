@@ -57,6 +57,10 @@ class SoundFile {
 
 bool IsFloatingPoint(int Format);
 
+// The major formats this libsndfile has built in (a build without external
+// codecs has no FLAC or Ogg), as libsndfile describes them.
+std::vector<SF_FORMAT_INFO> BuiltInMajorFormats();
+
 // The major format of an output: the one MajorName names (the libsndfile
 // name, e.g. "wav", "flac", "aiff", "ogg"), else the one Path's extension
 // names as libsndfile knows them, else the input's, which Notes is told.
