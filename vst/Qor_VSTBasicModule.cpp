@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "vst/Qor_VSTBasicModule.h"
 
-#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>

@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <set>
-#include <sstream>
 
 #include "tests/support/PluginPaths.h"
 #include "tests/support/SkipOnWindows.h"
