@@ -29,7 +29,10 @@ const TDeclarationRegistrar kDeclaration(TDeclaration{
     .Properties =
         {
             {"Flags", TIdentifierSet{{"effFlagsHasEditor", "effFlagsCanReplacing"}}},
-            {"Version", std::string("1.0")},
+            {"Version", std::string(SORVANTA_PHASE_VERSION)},
+            {"VersionMajor", int64_t{SORVANTA_PHASE_VERSION_MAJOR}},
+            {"VersionMinor", int64_t{SORVANTA_PHASE_VERSION_MINOR}},
+            {"VersionRelease", int64_t{SORVANTA_PHASE_VERSION_RELEASE}},
             {"EffectName", std::string("Rotaphon")},
             {"ProductName", std::string("Qor Effect Examples")},
             {"VendorName", std::string("Qor Audio Project")},

@@ -24,7 +24,7 @@ struct InfoCase {
 TEST(VstToolInfo, ShowsWhatEachBuildDeclares) {
   const std::vector<std::string> common = {
       "Effect name:    Rotaphon",  "Vendor:         Qor Audio Project", "Product:        Qor Effect Examples",
-      "Vendor version: 1000",      "Category:       1 (effect)",        "VST version:    2400",
+      "Vendor version: " + std::to_string(QOR_VENDOR_VERSION),     "Category:       1 (effect)",        "VST version:    2400",
       "Flags:          17 (HasEditor, CanReplacing)",                     "  2in2out: 1",
       "Parameters:     2",         "Programs:       6",                 "  0  \"A\"", "  5  \"F\"",
       "  1in1out: -1",             "  hasCockosExtensions: 0",
@@ -76,7 +76,7 @@ TEST(VstToolInfo, UsageErrorsExitWithTwo) {
 TEST(VstToolHelp, EveryCommandExplainsItsOptionsWithAnExample) {
   const TProcessResult Version = RunProcess({kVstTool, "--version"});
   EXPECT_EQ(Version.ExitCode, 0);
-  EXPECT_NE(Version.Output.find("vsttool 1.0.0"), std::string::npos) << Version.Output;
+  EXPECT_NE(Version.Output.find("vsttool " QOR_PROJECT_VERSION ","), std::string::npos) << Version.Output;
   EXPECT_NE(Version.Output.find("VST 2.4 (2400)"), std::string::npos) << Version.Output;
   const TProcessResult Overview = RunProcess({kVstTool, "help"});
   EXPECT_EQ(Overview.ExitCode, 0);

@@ -39,7 +39,7 @@ TEST_P(PhasePlugin, RecordHoldsTheBuildsDeclaration) {
   EXPECT_EQ(effect.flags, effFlagsHasEditor | effFlagsCanReplacing);
   EXPECT_EQ(effect.numParams, 2);
   EXPECT_EQ(effect.numPrograms, 6);
-  EXPECT_EQ(effect.version, 1000);
+  EXPECT_EQ(effect.version, QOR_VENDOR_VERSION);
   EXPECT_EQ(effect.ioRatio, 1.0f);
   EXPECT_EQ(effect.initialDelay, 0);
   EXPECT_EQ(effect.realQualities, 0);
@@ -67,7 +67,7 @@ TEST_P(PhasePlugin, AnswersNamesCategoryAndVersions) {
   EXPECT_EQ(FPlugin.VendorString(), "Qor Audio Project");
   EXPECT_EQ(FPlugin.ProductString(), "Qor Effect Examples");
   EXPECT_EQ(FPlugin.PlugCategory(), 1);
-  EXPECT_EQ(FPlugin.VendorVersion(), 1000);
+  EXPECT_EQ(FPlugin.VendorVersion(), QOR_VENDOR_VERSION);
   EXPECT_EQ(FPlugin.VstVersion(), 2400);
   EXPECT_EQ(FPlugin.Dispatch(effIdentify), 0x4E6F4566);
   EXPECT_EQ(FPlugin.Dispatch(effGetTailSize), 0);
