@@ -5,28 +5,13 @@
 
 #include "common/Qor_Exception.h"
 
-// Measured at build time for the sizes the system uses (Qor_FftwWisdomMaker).
-extern const char* const QorFftwWisdomFloat;
-extern const char* const QorFftwWisdomDouble;
-
 namespace {
-
-template <class T>
-const char* EmbeddedWisdom();
-template <>
-const char* EmbeddedWisdom<float>() {
-  return QorFftwWisdomFloat;
-}
-template <>
-const char* EmbeddedWisdom<double>() {
-  return QorFftwWisdomDouble;
-}
 
 // Owns the plans of one float width; destroyed at process end.
 template <class T>
 class TFftwPlanCache {
  public:
-  TFftwPlanCache() { TFftw<T>::ImportWisdom(EmbeddedWisdom<T>()); }
+  TFftwPlanCache() { TFftw<T>::ImportWisdom(EmbeddedFftwWisdom<T>()); }
   ~TFftwPlanCache() {
     for (auto& [order, plans] : FPlans) {
       TFftw<T>::Destroy(plans.Forward);

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <type_traits>
 
 #include "common/Qor_MemoryUtils.h"
 
@@ -70,6 +71,28 @@ TFftwPlans<T> MakeFftwPlans(std::int32_t order, unsigned flags) {
   auto* spectrum = reinterpret_cast<typename TFftw<T>::Complex*>(frequency.Data());
   return {TFftw<T>::PlanForward(size, time.Data(), spectrum, flags),
           TFftw<T>::PlanInverse(size, spectrum, time.Data(), flags)};
+}
+
+// The orders whose plans the embedded wisdom holds: the convolver's stages
+// (8 to 17) and the kernel design (12), with the smaller sizes around them.
+struct TFftwWisdomOrders {
+  std::int32_t First;
+  std::int32_t Last;
+};
+template <class T>
+inline constexpr TFftwWisdomOrders kFftwWisdomOrders{6, 17};
+template <>
+inline constexpr TFftwWisdomOrders kFftwWisdomOrders<double>{6, 13};
+
+// The wisdom built into the library: this target's files in dsp/wisdom/.
+extern const char* const QorFftwWisdomFloat;
+extern const char* const QorFftwWisdomDouble;
+template <class T>
+const char* EmbeddedFftwWisdom() {
+  if constexpr (std::is_same_v<T, float>)
+    return QorFftwWisdomFloat;
+  else
+    return QorFftwWisdomDouble;
 }
 
 // FFTW's planner is not thread-safe: every plan is made and destroyed under this lock.

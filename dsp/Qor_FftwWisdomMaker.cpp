@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Build step: measures FFTW plans for the sizes the system uses and writes
-// them as C++ source, so that no instance waits for FFTW's measurements.
+// Measures FFTW plans for the sizes the system uses and writes them as
+// wisdom text, one file per precision. scripts/fftw-wisdom.sh runs it on
+// each target; the build embeds the files it wrote (dsp/wisdom/), so that no
+// instance waits for FFTW's measurements and two builds embed the same plans.
 #include <string>
 #include <cstdlib>
 #include <fstream>
@@ -10,37 +12,26 @@
 
 namespace {
 
-// Convolver stages use orders 8 to 17, the kernel design order 12.
-constexpr std::int32_t FirstFloatOrder = 6;
-constexpr std::int32_t LastFloatOrder = 17;
-constexpr std::int32_t FirstDoubleOrder = 6;
-constexpr std::int32_t LastDoubleOrder = 13;
-
 template <class T>
-std::string MeasureWisdom(std::int32_t firstOrder, std::int32_t lastOrder) {
-  for (std::int32_t order = firstOrder; order <= lastOrder; ++order) {
+bool WriteWisdom(const char* path) {
+  for (std::int32_t order = kFftwWisdomOrders<T>.First; order <= kFftwWisdomOrders<T>.Last; ++order) {
     const TFftwPlans<T> plans = MakeFftwPlans<T>(order, FFTW_MEASURE);
     TFftw<T>::Destroy(plans.Forward);
     TFftw<T>::Destroy(plans.Inverse);
   }
   char* wisdom = TFftw<T>::ExportWisdom();
-  std::string text(wisdom);
+  std::ofstream output(path, std::ios::binary);
+  output << wisdom;
   std::free(wisdom);
-  return text;
+  return output.good();
 }
 
 }  // namespace
 
 int main(int argumentCount, char** arguments) {
-  if (argumentCount != 2) {
-    std::cerr << "usage: " << arguments[0] << " OUTPUT.cpp\n";
+  if (argumentCount != 3) {
+    std::cerr << "usage: " << arguments[0] << " FLOAT.wisdom DOUBLE.wisdom\n";
     return 2;
   }
-  std::ofstream output(arguments[1]);
-  output << "// SPDX-License-Identifier: GPL-3.0-or-later\n// Generated at build time by Qor_FftwWisdomMaker.\n"
-         << "extern const char* const QorFftwWisdomFloat = R\"wisdom("
-         << MeasureWisdom<float>(FirstFloatOrder, LastFloatOrder) << ")wisdom\";\n"
-         << "extern const char* const QorFftwWisdomDouble = R\"wisdom("
-         << MeasureWisdom<double>(FirstDoubleOrder, LastDoubleOrder) << ")wisdom\";\n";
-  return output.good() ? 0 : 1;
+  return WriteWisdom<float>(arguments[1]) && WriteWisdom<double>(arguments[2]) ? 0 : 1;
 }

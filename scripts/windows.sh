@@ -13,7 +13,7 @@ jobs=${JOBS:-$(nproc)}
 strict=-DQOR_WARNINGS_AS_ERRORS=${QOR_WARNINGS_AS_ERRORS:-OFF}
 declare -A triplets=([x64]=x86_64-w64-mingw32 [x86]=i686-w64-mingw32)
 
-# The build runs Wine too (FFTW's wisdom is measured on the target).
+# The tests run under Wine, in a prefix of their own.
 wine_prefix_start
 for target in x64 x86; do
   echo "== Windows $target"

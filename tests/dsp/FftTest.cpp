@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <mutex>
 #include <numbers>
 #include <vector>
 
 #include "tests/support/RandomSignal.h"
 #include "dsp/Qor_DspFftReal2ComplexFftw.h"
+#include "dsp/Qor_FftwPlanner.h"
 #include "common/Qor_Exception.h"
 
 namespace {
@@ -268,4 +270,20 @@ TYPED_TEST(FftTest, ChangingTheOrderRebuildsTheTransform) {
   std::vector<T> back(16);
   fft.PerformIFFT(spectrum.data(), back.data());
   for (std::size_t index = 0; index < back.size(); ++index) ASSERT_NEAR(back[index], input[index], this->Tolerance);
+}
+
+// The wisdom built in must hold a measured plan of every order the system
+// plans: wisdom of another FFTW version or target would leave the plug-ins
+// on estimated plans without a word. scripts/fftw-wisdom.sh measures it anew.
+TYPED_TEST(FftTest, EmbeddedWisdomPlansEveryOrder) {
+  using Fftw = TFftw<TypeParam>;
+  std::lock_guard lock(FftwPlannerMutex());
+  ASSERT_TRUE(Fftw::ImportWisdom(EmbeddedFftwWisdom<TypeParam>()));
+  for (std::int32_t order = kFftwWisdomOrders<TypeParam>.First; order <= kFftwWisdomOrders<TypeParam>.Last; ++order) {
+    const TFftwPlans<TypeParam> plans = MakeFftwPlans<TypeParam>(order, FFTW_MEASURE | FFTW_WISDOM_ONLY);
+    EXPECT_NE(plans.Forward, nullptr) << "order " << order;
+    EXPECT_NE(plans.Inverse, nullptr) << "order " << order;
+    if (plans.Forward) Fftw::Destroy(plans.Forward);
+    if (plans.Inverse) Fftw::Destroy(plans.Inverse);
+  }
 }
