@@ -43,6 +43,18 @@ wchar_t TFormWindowClass::FName[ClassNameLength] = {};
 
 HINSTANCE ModuleInstance() noexcept { return static_cast<HINSTANCE>(WindowsModuleInstance()); }
 
+// A class of our name outlives a load of a DLL at this address that ended
+// without unregistering it (a crash the host survived, or FreeLibrary with
+// an editor open), its procedure in code that may be gone: unregister it and
+// register ours. While windows of it remain, take it only if it is ours.
+bool ReplaceLeftoverClass(const WNDCLASSEXW& windowClass) {
+  if (UnregisterClassW(windowClass.lpszClassName, windowClass.hInstance)) return RegisterClassExW(&windowClass) != 0;
+  WNDCLASSEXW existing{};
+  existing.cbSize = sizeof existing;
+  return GetClassInfoExW(windowClass.hInstance, windowClass.lpszClassName, &existing) &&
+         existing.lpfnWndProc == windowClass.lpfnWndProc;
+}
+
 const wchar_t* TFormWindowClass::Acquire(WNDPROC Procedure) {
   const std::lock_guard guard(FLock);
   if (FUsers == 0) {
@@ -55,7 +67,8 @@ const wchar_t* TFormWindowClass::Acquire(WNDPROC Procedure) {
     windowClass.hInstance = ModuleInstance();
     windowClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
     windowClass.lpszClassName = FName;
-    if (!RegisterClassExW(&windowClass)) {
+    if (!RegisterClassExW(&windowClass) &&
+        (GetLastError() != ERROR_CLASS_ALREADY_EXISTS || !ReplaceLeftoverClass(windowClass))) {
       throw EFormError("Cannot register the form's window class: " + WindowsErrorText(GetLastError()));
     }
   }

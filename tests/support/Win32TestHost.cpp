@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <stdexcept>
+
 namespace {
 
 constexpr wchar_t HostClassName[] = L"QorTestHost";
@@ -221,6 +223,16 @@ bool TWin32TestHost::IsRegistered(const TWindowClass& Class) {
   WNDCLASSEXW info{};
   info.cbSize = sizeof info;
   return GetClassInfoExW(reinterpret_cast<HINSTANCE>(Class.Instance), name.c_str(), &info) != 0;
+}
+
+void TWin32TestHost::RegisterLeftover(const TWindowClass& Class) {
+  const std::wstring name(Class.Name.begin(), Class.Name.end());
+  WNDCLASSEXW leftover{};
+  leftover.cbSize = sizeof leftover;
+  leftover.lpfnWndProc = DefWindowProcW;
+  leftover.hInstance = reinterpret_cast<HINSTANCE>(Class.Instance);
+  leftover.lpszClassName = name.c_str();
+  if (!RegisterClassExW(&leftover)) throw std::runtime_error("Cannot register the leftover window class");
 }
 
 std::unique_ptr<TEditorTestHost> MakeEditorTestHost(int Left, int Top, unsigned Width, unsigned Height,

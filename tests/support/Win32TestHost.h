@@ -47,6 +47,9 @@ class TWin32TestHost : public TEditorTestHost {
 
   static TWindowClass ClassOf(TWindowId Window);
   static bool IsRegistered(const TWindowClass& Class);
+  // Registers a class of that module and name with the default window
+  // procedure, as a load of the module that never unregistered leaves it.
+  static void RegisterLeftover(const TWindowClass& Class);
 
  private:
   TWindowId FWindow = 0;

@@ -64,4 +64,23 @@ TEST_F(TEditorWindowClass, GoesWhateverEndsTheEditor) {
   EXPECT_FALSE(TWin32TestHost::IsRegistered(windowClass));
 }
 
+// A class of the DLL's name left by an earlier load at the same address
+// (one that ended without closing its editor) does not stop the editor: the
+// DLL puts its own class in its place, and it still goes with the editor.
+TEST_F(TEditorWindowClass, ReplacesAClassAnEarlierLoadLeftBehind) {
+  ASSERT_EQ(OpenEditor(), 1);
+  const TWindowClass windowClass = TWin32TestHost::ClassOf(EditorWindow());
+  CloseEditor();
+  TWin32TestHost::RegisterLeftover(windowClass);
+  ASSERT_TRUE(TWin32TestHost::IsRegistered(windowClass));
+
+  ASSERT_EQ(OpenEditor(), 1);
+  FPlugin->SetParameter(0, 0.25f);
+  FPlugin->Dispatch(QorHost::effEditIdle);
+  EXPECT_TRUE(NeedleAt(EditorImage(), 90.0f))
+      << "the editor's window runs the DLL's own procedure";
+  CloseEditor();
+  EXPECT_FALSE(TWin32TestHost::IsRegistered(windowClass));
+}
+
 }  // namespace
