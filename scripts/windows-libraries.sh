@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # windows-libraries.sh TRIPLET: builds the libraries Debian has no mingw
 # build of, FFTW (single and double precision, SSE/SSE2 and AVX codelets as
-# Debian configures them), libsndfile (no external codecs) and libebur128
+# Debian configures them, of power-of-two sizes only), libsndfile (no external codecs) and libebur128
 # (vsttool's loudness), static, from Debian's own source packages of the
 # versions installed on this machine, for the mingw-w64 target TRIPLET
 # (x86_64-w64-mingw32 or i686-w64-mingw32). Also libpng and Google Benchmark,
@@ -37,6 +37,13 @@ esac
 build_fftw() {
   local sources=$1 prefix=$2
   local precision
+  # Codelets of power-of-two sizes only: every transform planned is 2^n
+  # points (the FFT refuses other sizes), which no other codelet divides.
+  # Unlisted, the rest stay out of the static library's users: half of
+  # FFTW's code. (This changes the planner's signature: the wisdom of the
+  # Windows targets is measured with this build.)
+  find "$sources" -name codlist.c -exec sed -i -E \
+    '/SOLVTAB\(X\(codelet_[A-Za-z0-9]+_[0-9]+\)\),/{/_(2|4|8|16|32|64|128)\)\),/!d}' {} +
   for precision in single double; do
     local options=(--enable-sse2 --enable-avx)
     [[ $precision == single ]] && options=(--enable-single --enable-sse --enable-avx)

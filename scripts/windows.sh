@@ -76,8 +76,15 @@ for target in "${targets[@]}"; do
   echo "== Windows $target"
   prefixes=$(scripts/windows-libraries.sh "${triplets[$target]}")
   build=build-windows-$target
+  # The paths of the libraries found stay in CMake's cache: when their
+  # builds change (a new recipe or Debian version), start it afresh.
+  # BUILD/libraries names the builds the cache was made with.
+  if [[ "$(cat "$build/libraries" 2>/dev/null)" != "$prefixes" ]]; then
+    rm -f "$build/CMakeCache.txt"
+  fi
   cmake -S . -B "$build" -G Ninja "$strict" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchain-windows-$target.cmake" -DQOR_WINDOWS_PREFIXES="$prefixes"
+  echo "$prefixes" >"$build/libraries"
   cmake --build "$build" -j "$jobs"
   run_tests "$build" "${ctest_options[@]}" || status=1
 done
