@@ -11,6 +11,7 @@ packages=(
   clang libclang-rt-14-dev
   xvfb xauth
   libfreetype-dev fonts-dejavu-core
+  lv2-dev sordi lilv-utils liblilv-dev jalv jackd2
 )
 
 exec "$(dirname "$0")/install-packages.sh" "${packages[@]}"
