@@ -1,0 +1,20 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Installs the build under a fresh prefix and checks that the bundle lands in
+# lib/lv2 whole: cmake -DBUILD=dir -DPREFIX=dir -DFILES=name;... -P Lv2Install.cmake
+file(REMOVE_RECURSE ${PREFIX})
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${PREFIX} RESULT_VARIABLE result OUTPUT_QUIET)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed: ${result}")
+endif()
+foreach(name ${FILES})
+  if(NOT EXISTS ${PREFIX}/lib/lv2/Rotaphon.lv2/${name})
+    message(FATAL_ERROR "lib/lv2/Rotaphon.lv2/${name} was not installed")
+  endif()
+endforeach()
+file(GLOB installed RELATIVE ${PREFIX}/lib/lv2/Rotaphon.lv2 ${PREFIX}/lib/lv2/Rotaphon.lv2/*)
+list(LENGTH installed count)
+list(LENGTH FILES expected)
+if(NOT count EQUAL expected)
+  message(FATAL_ERROR "the bundle holds ${installed}, not ${FILES}")
+endif()
+file(REMOVE_RECURSE ${PREFIX})
