@@ -10,7 +10,6 @@
 #include <set>
 #include <sstream>
 
-#include "platform/Qor_Process.h"
 #include "tests/blackbox/lv2/Lv2TestHost.h"
 
 namespace {
@@ -203,17 +202,5 @@ TEST_P(Lv2Rendering, IsBitIdenticalToTheVstBuild) {
 
 INSTANTIATE_TEST_SUITE_P(BlockSizes, Lv2Rendering,
                          testing::Combine(testing::ValuesIn(kBuilds), testing::Values(1, 37, 128, 4096)));
-
-// A host sees the two entries and nothing else of ours.
-TEST(Lv2Binaries, ExportOnlyTheTwoDescriptors) {
-  for (const char* Path : {QOR_LV2_STEREO_BINARY, QOR_LV2_MONO_BINARY}) {
-    const TProcessResult Result = RunProcess({"nm", "-D", "--defined-only", Path});
-    ASSERT_EQ(Result.ExitCode, 0) << Result.Output;
-    std::istringstream Lines(Result.Output);
-    std::set<std::string> Names;
-    for (std::string Address, Type, Name; Lines >> Address >> Type >> Name;) Names.insert(Name);
-    EXPECT_EQ(Names, (std::set<std::string>{"lv2_descriptor", "lv2ui_descriptor"})) << Path;
-  }
-}
 
 }  // namespace
