@@ -175,7 +175,8 @@ std::string Lv2PluginDocument(const TLv2Entry& Entry, TVSTModule& Module) {
   const bool Editor = HasEditor(Entry) && (Module.Flags() & EffFlagBit(effFlagsHasEditor));
   std::string Text = Join({kPrefixes, Uri(Entry.PluginUri), "\n\ta lv2:Plugin , doap:Project ;\n\tdoap:name ", Quoted(Module.EffectName()),
                            " ;\n\tdoap:license ", Uri(Entry.License), " ;\n\tdoap:maintainer [\n\t\tfoaf:name ",
-                           Quoted(Module.VendorName()), "\n\t] ;\n\tlv2:minorVersion ",
+                           Quoted(Module.VendorName()), "\n\t] ;\n\tdoap:release [\n\t\tdoap:revision ",
+                           Quoted(Module.VersionText()), "\n\t] ;\n\tlv2:minorVersion ",
                            std::to_string(Module.VersionMinor()), " ;\n\tlv2:microVersion ",
                            std::to_string(Module.VersionRelease()),
                            " ;\n\tlv2:optionalFeature lv2:hardRTCapable , urid:map , opts:options ;"

@@ -3,6 +3,11 @@
 // through our VST host: what they declare, and bit for bit what they render.
 #include <gtest/gtest.h>
 
+#include <lv2/atom/atom.h>
+#include <lv2/buf-size/buf-size.h>
+#include <lv2/options/options.h>
+#include <lv2/urid/urid.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -48,7 +53,49 @@ void SetVstPhase(TPhaseEffect& Effect, float Degrees) {
   Effect.Plugin().Dispatch(QorHost::effString2Parameter, 0, 0, Typed.data());
 }
 
+// What a full host offers: URIs mapped to numbers, and the options with the largest block.
+class THostFeatures {
+ public:
+  explicit THostFeatures(int32_t MaxBlockLength) : FMaxBlockLength(MaxBlockLength) {
+    FOptions = {{LV2_OPTIONS_INSTANCE, 0, Map(LV2_BUF_SIZE__maxBlockLength), sizeof(int32_t), Map(LV2_ATOM__Int),
+                 &FMaxBlockLength},
+                {LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr}};
+    FOptionsFeature.data = FOptions.data();
+  }
+  THostFeatures(const THostFeatures&) = delete;
+  THostFeatures& operator=(const THostFeatures&) = delete;
+
+  const LV2_Feature* const* Features() const { return FFeatures; }
+
+ private:
+  static LV2_URID MapUri(LV2_URID_Map_Handle Handle, const char* Uri) {
+    return static_cast<THostFeatures*>(Handle)->Map(Uri);
+  }
+  LV2_URID Map(const std::string& Uri) {
+    const auto Known = std::find(FUris.begin(), FUris.end(), Uri);
+    if (Known == FUris.end()) return FUris.push_back(Uri), static_cast<LV2_URID>(FUris.size());
+    return static_cast<LV2_URID>(Known - FUris.begin() + 1);
+  }
+
+  int32_t FMaxBlockLength;
+  std::vector<std::string> FUris;
+  LV2_URID_Map FMap{this, &MapUri};
+  std::vector<LV2_Options_Option> FOptions;
+  LV2_Feature FMapFeature{LV2_URID__map, &FMap};
+  LV2_Feature FOptionsFeature{LV2_OPTIONS__options, nullptr};
+  const LV2_Feature* FFeatures[3] = {&FMapFeature, &FOptionsFeature, nullptr};
+};
+
 class Lv2Build : public testing::TestWithParam<TLv2Build> {};
+
+// The plug-in needs no feature (lv2apply passes none); a host's URID map and block options change nothing it renders.
+TEST_P(Lv2Build, RendersTheSameWithAHostsFeatures) {
+  constexpr int32_t kMaxBlock = 256;
+  const THostFeatures Host(kMaxBlock);
+  const TChannels Input = Noise(GetParam().Vst.Channels);
+  TLv2Instance WithFeatures(World(), GetParam().Uri, Host.Features()), Without(World(), GetParam().Uri);
+  EXPECT_EQ(WithFeatures.Process(Input, kMaxBlock), Without.Process(Input, kMaxBlock));
+}
 
 TEST_P(Lv2Build, IsFoundByItsUriWithTheVstBuildsNamesAndChannels) {
   const LilvPlugin* Plugin = World().Plugin(GetParam().Uri);
