@@ -4,7 +4,7 @@
 over a JACK server with the dummy driver. The dial shows inside jalv's
 window, pixel for pixel as the VST editor shows the same angle (the angle
 reaching the UI as a port event), and a drag on it turns the phase port:
-the plug-in's output then lags a 1 kHz tone by the angle the dial shows.
+the plug-in then turns a 1 kHz tone by the angle the dial shows.
 JalvEditor.py LV2_PATH VSTTOOL STEREO.so (the programs are found on PATH)"""
 import cmath
 import math
@@ -90,7 +90,7 @@ def vst_picture(vsttool, plugin, degrees, folder, environment):
 
 
 def played_angle(environment, folder):
-    """The angle by which the plug-in's output lags its input at the tone's frequency."""
+    """The angle by which the plug-in turns its input at the tone's frequency, its delay taken off."""
     recording = os.path.join(folder, "recording.wav")
     subprocess.run(["jack_rec", "-f", recording, "-d", "1", "-b", "16", "metro:300_bpm", f"{CLIENT}:out_1"],
                    env=environment, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -116,7 +116,7 @@ def main(lv2_path, vsttool, plugin):
             display = start_xvfb(processes)
             environment = dict(os.environ, DISPLAY=display, LV2_PATH=lv2_path, HOME=folder,
                                JACK_DEFAULT_SERVER=f"rotaphon{os.getpid()}", JACK_NO_AUDIO_RESERVATION="1")
-            processes.append(subprocess.Popen(["jackd", "-n", environment["JACK_DEFAULT_SERVER"], "-d", "dummy",
+            processes.append(subprocess.Popen(["jackd", "--no-realtime", "-n", environment["JACK_DEFAULT_SERVER"], "-d", "dummy",
                                                "-r", str(RATE), "-p", "256"], env=environment,
                                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
             wait_for("the JACK server", lambda: subprocess.run(["jack_lsp"], env=environment,
