@@ -23,6 +23,15 @@ CASES = [
 ]
 
 
+def host_environment(environment):
+    """A third-party host's environment: the sanitizer runtime the build names preloaded for our plug-in."""
+    runtime = environment.get("QOR_HOST_PRELOAD")
+    if not runtime:
+        return environment
+    return dict(environment, LD_PRELOAD=runtime,
+                ASAN_OPTIONS=":".join(filter(None, [environment.get("ASAN_OPTIONS"), "detect_leaks=0"])))
+
+
 def write_float_wav(path, channels):
     generator = random.Random(22)
     samples = [generator.uniform(-0.5, 0.5) for _ in range(FRAMES * channels)]
@@ -59,7 +68,7 @@ def main(lv2apply, lv2_path, vsttool, stereo, mono):
             ours = os.path.join(folder, f"vst{number}.wav")
             theirs = os.path.join(folder, f"lv2{number}.wav")
             subprocess.run([lv2apply, "-i", source, "-o", theirs, *controls,
-                            f"urn:qor-audio-project:rotaphon:{build}"], check=True, env=environment)
+                            f"urn:qor-audio-project:rotaphon:{build}"], check=True, env=host_environment(environment))
             subprocess.run([vsttool, "render", libraries[build], source, ours, *settings,
                             "--no-delay-compensation"], check=True, stdout=subprocess.DEVNULL)
             expected, rendered = float_samples(ours), float_samples(theirs)
