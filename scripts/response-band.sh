@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Measures, with `vsttool response`, the band in which the stereo build keeps
 # its magnitude within 0.1 dB of unity and its phase within 1 degree of the
-# angle set, and prints it as the Markdown table the README shows.
+# angle set, at every rate and both "Low End" settings, and prints it as the
+# Markdown table the README shows.
 # Usage: scripts/response-band.sh [BUILD_DIR] [ANGLE...]   (default: build, 90 and 180)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,13 +16,14 @@ plugin=$build/plugins/SorvantaPhaseStereo.so
 magnitude_db=0.1
 phase_degrees=1
 
-echo "| angle | sample rate | within $magnitude_db dB and $phase_degrees° from | up to |"
-echo "|---|---|---|---|"
+echo "| angle | Low End | sample rate | within $magnitude_db dB and $phase_degrees° from | up to |"
+echo "|---|---|---|---|---|"
 for angle in "${angles[@]}"; do
-  for rate in 44100 48000 96000; do
+  for low_end in Standard Extended; do
+  for rate in 44100 48000 88200 96000 176400 192000; do
     # The table on standard output: frequency, magnitude, phase, group delay.
-    "$tool" response "$plugin" --set-text "Phase=$angle" --rate "$rate" 2>/dev/null |
-      awk -F, -v angle="$angle" -v rate="$rate" -v mag="$magnitude_db" -v ph="$phase_degrees" '
+    "$tool" response "$plugin" --set-text "Phase=$angle" --set-text "Low End=$low_end" --rate "$rate" 2>/dev/null |
+      awk -F, -v angle="$angle" -v low_end="$low_end" -v rate="$rate" -v mag="$magnitude_db" -v ph="$phase_degrees" '
         function abs(x) { return x < 0 ? -x : x }
         # The phase error wrapped into a half turn either way.
         function off(p) { d = (p - angle) % 360; if (d > 180) d -= 360; if (d < -180) d += 360; return abs(d) }
@@ -36,8 +38,9 @@ for angle in "${angles[@]}"; do
           # A band that runs to the last frequency of the table may reach further.
           reaches_end = running && start <= 1000
           if (reaches_end) { low = start; high = last }
-          printf "| %s° | %g kHz | %.0f Hz | %.0f Hz%s |\n", angle, rate / 1000, low, high,
+          printf "| %s° | %s | %g kHz | %.0f Hz | %.0f Hz%s |\n", angle, low_end, rate / 1000, low, high,
                  reaches_end ? " (the highest measured)" : ""
         }'
+  done
   done
 done
