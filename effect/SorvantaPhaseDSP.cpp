@@ -18,6 +18,28 @@ constexpr float kSwitchThreshold = 0.5f;
 constexpr int32_t kMonoChannels = 1;
 constexpr int32_t kStereoChannels = 2;
 
+// A parameter of two values that shows its own texts for them.
+TDeclaredItem SwitchParameter(const std::string& DisplayName, const std::string& ShortLabel, const std::string& OnChange,
+                              const std::string& OnDisplay) {
+  return TDeclaredItem{{
+      {"CurveFactor", 1.0},
+      {"DisplayName", DisplayName},
+      {"Flags", TIdentifierSet{{"ppfParameterIsSwitch", "ppfParameterUsesIntegerMinMax",
+                                "ppfParameterSupportsDisplayIndex"}}},
+      {"LargeStepFloat", 1.0},
+      {"LargeStepInteger", int64_t{1}},
+      {"Max", 1.0},
+      {"MaxInteger", int64_t{1}},
+      {"OnCustomParameterDisplay", TMethodName{OnDisplay}},
+      {"OnParameterChange", TMethodName{OnChange}},
+      {"ReportVST2Properties", true},
+      {"ShortLabel", ShortLabel},
+      {"SmallStepFloat", 1.0},
+      {"StepFloat", 1.0},
+      {"VSTModule", std::string("SorvantaPhaseModule")},
+  }};
+}
+
 // The module's declaration: the declared properties that differ from the
 // framework's defaults, applied in this order through the ordinary setters.
 const TDeclarationRegistrar kDeclaration(TDeclaration{
@@ -53,40 +75,9 @@ const TDeclarationRegistrar kDeclaration(TDeclaration{
                      {"UseDefaultString2ParameterHandler", true},
                      {"VSTModule", std::string("SorvantaPhaseModule")},
                  }},
-                 TDeclaredItem{{
-                     {"CurveFactor", 1.0},
-                     {"DisplayName", std::string("Suppress Ringing")},
-                     {"Flags", TIdentifierSet{{"ppfParameterIsSwitch", "ppfParameterUsesIntegerMinMax",
-                                               "ppfParameterSupportsDisplayIndex"}}},
-                     {"LargeStepFloat", 1.0},
-                     {"LargeStepInteger", int64_t{1}},
-                     {"Max", 1.0},
-                     {"MaxInteger", int64_t{1}},
-                     {"OnCustomParameterDisplay", TMethodName{"ParameterSuppressRingingDisplay"}},
-                     {"OnParameterChange", TMethodName{"ParameterSuppressRingingChange"}},
-                     {"ReportVST2Properties", true},
-                     {"ShortLabel", std::string("No Ring")},
-                     {"SmallStepFloat", 1.0},
-                     {"StepFloat", 1.0},
-                     {"VSTModule", std::string("SorvantaPhaseModule")},
-                 }},
-                 TDeclaredItem{{
-                     {"CurveFactor", 1.0},
-                     {"DisplayName", std::string("Low End")},
-                     {"Flags", TIdentifierSet{{"ppfParameterIsSwitch", "ppfParameterUsesIntegerMinMax",
-                                               "ppfParameterSupportsDisplayIndex"}}},
-                     {"LargeStepFloat", 1.0},
-                     {"LargeStepInteger", int64_t{1}},
-                     {"Max", 1.0},
-                     {"MaxInteger", int64_t{1}},
-                     {"OnCustomParameterDisplay", TMethodName{"ParameterLowEndDisplay"}},
-                     {"OnParameterChange", TMethodName{"ParameterLowEndChange"}},
-                     {"ReportVST2Properties", true},
-                     {"ShortLabel", std::string("Low End")},
-                     {"SmallStepFloat", 1.0},
-                     {"StepFloat", 1.0},
-                     {"VSTModule", std::string("SorvantaPhaseModule")},
-                 }},
+                 SwitchParameter("Suppress Ringing", "No Ring", "ParameterSuppressRingingChange",
+                                 "ParameterSuppressRingingDisplay"),
+                 SwitchParameter("Low End", "Low End", "ParameterLowEndChange", "ParameterLowEndDisplay"),
              }}},
             {"Programs",
              TDeclaredCollection{{
