@@ -172,7 +172,7 @@ void TSorvantaPhaseModule::ExtendedLowEndChanged() {
 // filters for the new length are built here, never on the audio path.
 void TSorvantaPhaseModule::SampleRateChanged() {
   TVSTModule::SampleRateChanged();
-  if (FFilters[0]) ConfigureFilters();
+  if (FStandardKernelLength.load() != 0) ConfigureFilters();
 }
 
 // Lifecycle
@@ -183,7 +183,7 @@ void TSorvantaPhaseModule::VSTModuleDestroy(TObject*) { FCriticalSection.reset()
 
 void TSorvantaPhaseModule::ConfigureFilters() {
   const int32_t Length = SorvantaPhaseKernelLength(SampleRate(), false);
-  if (FFilters[0] && FFilters[0]->KernelLength() == Length) return;
+  if (FStandardKernelLength.load() == Length) return;
   const int32_t Channels = numInputs();
   if (Channels != kMonoChannels && Channels != kStereoChannels) return;
   std::unique_ptr<TSorvantaPhaseFilter> Built[] = {
@@ -207,7 +207,8 @@ void TSorvantaPhaseModule::ReportDelay() {
 }
 
 void TSorvantaPhaseModule::VSTModuleOpen(TObject*) {
-  FFilters[0].reset();
+  // Built afresh: a second open starts from silence.
+  FStandardKernelLength.store(0);
   ConfigureFilters();
   SetEditorFormClass(&CreateEditorForm<TFmSorvantaPhase>);
 

@@ -57,7 +57,7 @@ class TSorvantaPhaseModule : public TVSTModule {
   // The open editor's form; only on the editor's thread.
   TFmSorvantaPhase* PhaseDial() const;
 
-  // Builds the filters for the sample rate unless they are built for it already.
+  // Builds both filters for the sample rate unless they are built for it already.
   void ConfigureFilters();
   void ReportDelay();
   // At a block's start: the filter of the Low End setting, its kernel up to date.
