@@ -18,6 +18,7 @@
 
 #include "tests/support/CaseName.h"
 #include "tests/blackbox/effect/PhaseEffect.h"
+#include "dsp/Qor_Bindings.h"
 
 namespace {
 
@@ -179,7 +180,11 @@ TEST_P(ReportedDelay, FollowsSwitchesAndRateChangesBeforeTheNextBlock) {
 INSTANTIATE_TEST_SUITE_P(Builds, ReportedDelay, testing::ValuesIn(kBothBuilds), CaseName);
 
 // The output of the standard kernel at 48 kHz and below, bit for bit as
-// before the kernel followed the rate: digests of renders made then.
+// before the kernel followed the rate: digests of renders made then, by the
+// build of the commit before, as this test renders. Bits depend on the
+// compiler, its flags and the kernels and FFT codelets the processor gets:
+// elsewhere the test has nothing to compare with.
+constexpr std::uint16_t kReferenceProcessorFeatures = 25331;
 std::uint64_t Digest(const TChannels& Streams) {
   constexpr std::uint64_t kOffset = 14695981039346656037ull, kPrime = 1099511628211ull;
   std::uint64_t Hash = kOffset;
@@ -197,6 +202,11 @@ struct TRenderCase {
 };
 
 TEST(StandardKernel, RendersAsItAlwaysDidUpTo48kHz) {
+#ifndef QOR_REFERENCE_RENDER_BUILD
+  GTEST_SKIP() << "the reference renders come from a GCC release build for Linux";
+#endif
+  if (ProcessorFeatures().Bits() != kReferenceProcessorFeatures)
+    GTEST_SKIP() << "the reference renders come from a processor with features " << kReferenceProcessorFeatures;
   const TRenderCase Cases[] = {
       {&kStereoBuild, 44100.0f, 45.0f, false, 5339257861074963547ull},
       {&kStereoBuild, 48000.0f, 90.0f, true, 8385541776820333457ull},
