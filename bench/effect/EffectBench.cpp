@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <numeric>
 #include <random>
 #include <string>
 #include <vector>
@@ -85,23 +86,29 @@ class TBlockTimes {
     benchmark::DoNotOptimize(Effect.Output().Samples(0).data());
   }
   double WorstMicroseconds() const {
-    Clock::duration Worst{};
+    const std::vector<double> Medians = PhaseMedians();
+    return Medians.empty() ? 0.0 : *std::max_element(Medians.begin(), Medians.end());
+  }
+  // The mean over the schedule by the same medians, which a preemption moves as little.
+  double MeanMicroseconds() const {
+    const std::vector<double> Medians = PhaseMedians();
+    return Medians.empty() ? 0.0 : std::accumulate(Medians.begin(), Medians.end(), 0.0) / static_cast<double>(Medians.size());
+  }
+
+ private:
+  // Each position's median, in microseconds.
+  std::vector<double> PhaseMedians() const {
+    std::vector<double> Medians;
     for (std::size_t Phase = 0; Phase < kSchedulePhases; ++Phase) {
       std::vector<Clock::duration> Times;
       for (std::size_t Index = Phase; Index < FTimes.size(); Index += kSchedulePhases) Times.push_back(FTimes[Index]);
       if (Times.empty()) continue;
       std::nth_element(Times.begin(), Times.begin() + static_cast<std::ptrdiff_t>(Times.size() / 2), Times.end());
-      Worst = std::max(Worst, Times[Times.size() / 2]);
+      Medians.push_back(std::chrono::duration<double, std::micro>(Times[Times.size() / 2]).count());
     }
-    return std::chrono::duration<double, std::micro>(Worst).count();
-  }
-  double MeanMicroseconds() const {
-    Clock::duration Sum{};
-    for (const Clock::duration Time : FTimes) Sum += Time;
-    return FTimes.empty() ? 0.0 : std::chrono::duration<double, std::micro>(Sum).count() / static_cast<double>(FTimes.size());
+    return Medians;
   }
 
- private:
   std::vector<Clock::duration> FTimes;
 };
 
