@@ -9,8 +9,11 @@
 namespace {
 
 constexpr std::int32_t kStandardKernelLength = 2048;
-// The rate up to which the standard length holds.
+// The rate up to which the standard length holds, and the one beyond which
+// the length grows no more: 65536 taps extended, a design transform the
+// built-in FFT wisdom still covers.
 constexpr float kStandardKernelRate = 48000.0f;
+constexpr float kLongestKernelRate = 384000.0f;
 constexpr std::int32_t kExtendedLowEndFactor = 4;
 // The design multiplies by pi/180 rounded to single precision (0.01745329238474369).
 constexpr float kDegreesToRadians = static_cast<float>(std::numbers::pi / 180.0);

@@ -15,9 +15,8 @@
 
 // The kernel follows the rate so that its band edges stay where they are in
 // hertz: 2048 taps up to 48 kHz, twice as many for every doubling of the
-// rate beyond, up to the rate below; above it the length stays that rate's.
-// The extended low end is four times as long at every rate.
-inline constexpr float kLongestKernelRate = 384000.0f;
+// rate beyond, up to 384 kHz; above it the length stays 384 kHz's. The
+// extended low end is four times as long at every rate.
 std::int32_t SorvantaPhaseKernelLength(float SampleRate, bool ExtendedLowEnd);
 // What a kernel of that length delays the signal by: the convolver's latency
 // and half the kernel, where time zero sits.
@@ -28,8 +27,6 @@ class TSorvantaPhaseFilter {
   // Channels 1 or 2.
   TSorvantaPhaseFilter(std::int32_t KernelLength, std::int32_t Channels);
   ~TSorvantaPhaseFilter();
-
-  std::int32_t KernelLength() const { return FKernelLength; }
 
   // Designs the kernel for the angle and loads it; the convolver keeps its history.
   void Design(float Degrees, bool SuppressRinging);
