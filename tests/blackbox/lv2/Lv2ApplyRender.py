@@ -20,6 +20,7 @@ CASES = [
     ("stereo", 2, ["-c", "phase", "123.5", "-c", "suppress_ringing", "1"],
      ["--set-text", "Phase=123.5", "--set", "Suppress Ringing=1"]),
     ("mono", 1, ["-c", "phase", "270"], ["--set-text", "Phase=270"]),
+    ("mono", 1, ["-c", "phase", "30", "-c", "low_end", "1"], ["--set-text", "Phase=30", "--set", "Low End=1"]),
 ]
 
 

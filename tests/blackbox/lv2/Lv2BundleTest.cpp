@@ -21,6 +21,7 @@ namespace {
 
 constexpr const char* kPhase = "phase";
 constexpr const char* kSuppressRinging = "suppress_ringing";
+constexpr const char* kLowEnd = "low_end";
 constexpr const char* kDegree = "http://lv2plug.in/ns/extensions/units#degree";
 // Long enough for the delay and the whole kernel to pass.
 constexpr std::size_t kFrames = 6000;
@@ -145,11 +146,21 @@ TEST_P(Lv2Build, ControlPortsAreTheVstBuildsParameters) {
   EXPECT_EQ(Controls[1].Symbol, kSuppressRinging);
 }
 
+// At every rate and low end, and after a switch while running: the port follows the record.
 TEST_P(Lv2Build, LatencyPortIsTheVstBuildsInitialDelay) {
-  TPhaseEffect Vst(GetParam().Vst);
-  TLv2Instance Lv2(World(), GetParam().Uri);
-  Lv2.Process(Noise(GetParam().Vst.Channels), 64);
-  EXPECT_EQ(Lv2.Latency(), static_cast<float>(Vst.Effect().initialDelay));
+  const TChannels Input = Noise(GetParam().Vst.Channels);
+  for (const float Rate : {44100.0f, 96000.0f, 192000.0f}) {
+    SCOPED_TRACE(testing::Message() << Rate << " Hz");
+    TPhaseEffect Vst(GetParam().Vst, Rate);
+    TLv2Instance Lv2(World(), GetParam().Uri, nullptr, Rate);
+    for (const bool Extended : {false, true, false}) {
+      SCOPED_TRACE(testing::Message() << "low end " << Extended);
+      Vst.SetExtendedLowEnd(Extended);
+      Lv2.Set(kLowEnd, Extended ? 1.0f : 0.0f);
+      Lv2.Process(Input, 64);
+      EXPECT_EQ(Lv2.Latency(), static_cast<float>(Vst.Effect().initialDelay));
+    }
+  }
 }
 
 // Changes between blocks take effect where they do in the VST build; each
@@ -158,7 +169,10 @@ TEST_P(Lv2Build, ParameterChangesBetweenBlocksRenderAsInTheVstBuild) {
   const TChannels Input = Noise(GetParam().Vst.Channels);
   constexpr std::size_t kBlock = 300;
   const std::map<std::size_t, std::pair<std::string, float>> Changes = {
-      {3, {kPhase, 200.0f}}, {6, {kSuppressRinging, 1.0f}}, {9, {kPhase, 10.5f}}, {12, {kSuppressRinging, 0.0f}}};
+      {3, {kPhase, 200.0f}},         {6, {kSuppressRinging, 1.0f}}, {9, {kPhase, 10.5f}},
+      {12, {kSuppressRinging, 0.0f}}, {15, {kLowEnd, 1.0f}}};
+  // The switches' VST parameters, whose normalised values are the ports' own.
+  const std::map<std::string, int32_t> Switches = {{kSuppressRinging, 1}, {kLowEnd, 2}};
   TLv2Instance Lv2(World(), GetParam().Uri);
   const TChannels Lv2Output = Lv2.Process(Input, kBlock, false, Changes);
 
@@ -166,8 +180,9 @@ TEST_P(Lv2Build, ParameterChangesBetweenBlocksRenderAsInTheVstBuild) {
   TChannels VstOutput(Input.size());
   for (std::size_t Block = 0; Block * kBlock < kFrames; ++Block) {
     if (const auto Change = Changes.find(Block); Change != Changes.end()) {
-      if (Change->second.first == kPhase) SetVstPhase(Vst, Change->second.second);
-      else Vst.SetSuppressRinging(Change->second.second > 0.5f);
+      const auto& [Symbol, Value] = Change->second;
+      if (Symbol == kPhase) SetVstPhase(Vst, Value);
+      else Vst.Plugin().SetParameter(Switches.at(Symbol), Value);
     }
     TChannels Piece;
     for (const auto& Stream : Input)
@@ -208,7 +223,8 @@ TEST_P(Lv2Build, ValuesOutsideAPortsRangeAreClamped) {
                          {kPhase, std::numeric_limits<float>::quiet_NaN(), 45.0f},
                          {kPhase, std::numeric_limits<float>::infinity(), 360.0f},
                          {kSuppressRinging, 5.0f, 1.0f},
-                         {kSuppressRinging, -1.0f, 0.0f}};
+                         {kSuppressRinging, -1.0f, 0.0f},
+                         {kLowEnd, 3.0f, 1.0f}};
   const TChannels Input = Noise(GetParam().Vst.Channels);
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(testing::Message() << Case.Symbol << " = " << Case.Given);
@@ -221,7 +237,7 @@ TEST_P(Lv2Build, ValuesOutsideAPortsRangeAreClamped) {
 
 INSTANTIATE_TEST_SUITE_P(Builds, Lv2Build, testing::ValuesIn(kBuilds));
 
-// Every angle with both switch values at every block size, LV2 against VST.
+// Every angle with both values of each switch at every block size, LV2 against VST.
 class Lv2Rendering : public testing::TestWithParam<std::tuple<TLv2Build, std::size_t>> {};
 
 TEST_P(Lv2Rendering, IsBitIdenticalToTheVstBuild) {
@@ -229,20 +245,23 @@ TEST_P(Lv2Rendering, IsBitIdenticalToTheVstBuild) {
   const TChannels Input = Noise(Build.Vst.Channels);
   for (const float Degrees : {0.0f, 45.0f, 90.0f, 123.5f, 180.0f, 270.0f, 360.0f}) {
     for (const bool Suppress : {false, true}) {
-      SCOPED_TRACE(testing::Message() << Degrees << " degrees, suppress ringing " << Suppress);
-      TLv2Instance Lv2(World(), Build.Uri);
-      Lv2.Set(kPhase, Degrees);
-      Lv2.Set(kSuppressRinging, Suppress ? 1.0f : 0.0f);
-      TPhaseEffect Vst(Build.Vst);
-      SetVstPhase(Vst, Degrees);
-      Vst.SetSuppressRinging(Suppress);
-      const TChannels Expected = Vst.Process(Input, BlockSize);
-      EXPECT_EQ(Lv2.Process(Input, BlockSize), Expected);
-      // The host may hand one buffer for an input and its output.
-      TLv2Instance InPlace(World(), Build.Uri);
-      InPlace.Set(kPhase, Degrees);
-      InPlace.Set(kSuppressRinging, Suppress ? 1.0f : 0.0f);
-      EXPECT_EQ(InPlace.Process(Input, BlockSize, true), Expected);
+      for (const bool Extended : {false, true}) {
+        SCOPED_TRACE(testing::Message() << Degrees << " degrees, suppress ringing " << Suppress << ", low end "
+                                        << Extended);
+        TPhaseEffect Vst(Build.Vst);
+        SetVstPhase(Vst, Degrees);
+        Vst.SetSuppressRinging(Suppress);
+        Vst.SetExtendedLowEnd(Extended);
+        const TChannels Expected = Vst.Process(Input, BlockSize);
+        // The host may also hand one buffer for an input and its output.
+        for (const bool InPlace : {false, true}) {
+          TLv2Instance Lv2(World(), Build.Uri);
+          Lv2.Set(kPhase, Degrees);
+          Lv2.Set(kSuppressRinging, Suppress ? 1.0f : 0.0f);
+          Lv2.Set(kLowEnd, Extended ? 1.0f : 0.0f);
+          EXPECT_EQ(Lv2.Process(Input, BlockSize, InPlace), Expected) << (InPlace ? "in place" : "");
+        }
+      }
     }
   }
 }

@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr double kSampleRate = 44100.0;
-
 std::string Text(const LilvNode* Node) { return Node ? lilv_node_as_string(Node) : ""; }
 
 }  // namespace
@@ -39,10 +37,11 @@ const LilvPlugin* TLv2World::Plugin(const std::string& Uri) const {
   return Found;
 }
 
-TLv2Instance::TLv2Instance(TLv2World& World, const std::string& Uri, const LV2_Feature* const* Features) {
+TLv2Instance::TLv2Instance(TLv2World& World, const std::string& Uri, const LV2_Feature* const* Features,
+                           double SampleRate) {
   const LilvPlugin* Plugin = World.Plugin(Uri);
   if (!Plugin) throw std::runtime_error("No plug-in " + Uri);
-  FInstance = lilv_plugin_instantiate(Plugin, kSampleRate, Features);
+  FInstance = lilv_plugin_instantiate(Plugin, SampleRate, Features);
   if (!FInstance) throw std::runtime_error("No instance of " + Uri);
   const uint32_t Ports = lilv_plugin_get_num_ports(Plugin);
   FValues.assign(Ports, 0.0f);

@@ -50,8 +50,9 @@ class TLv2World {
 
 class TLv2Instance {
  public:
-  // Instantiated at 44.1 kHz with the given features (none, as lv2apply passes) and activated.
-  TLv2Instance(TLv2World& World, const std::string& Uri, const LV2_Feature* const* Features = nullptr);
+  // Instantiated at the rate with the given features (none, as lv2apply passes) and activated.
+  TLv2Instance(TLv2World& World, const std::string& Uri, const LV2_Feature* const* Features = nullptr,
+               double SampleRate = kDefaultSampleRate);
   ~TLv2Instance();
   TLv2Instance(const TLv2Instance&) = delete;
   TLv2Instance& operator=(const TLv2Instance&) = delete;
