@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "lv2/Qor_Lv2Features.h"
 #include "lv2/Qor_Lv2Module.h"
 
 namespace {
@@ -10,20 +11,13 @@ namespace {
 // The port protocol of plain float values.
 constexpr uint32_t kFloatProtocol = 0;
 
-const void* FeatureData(const LV2_Feature* const* Features, const char* Uri, bool& Found) {
-  for (; Features && *Features; ++Features)
-    if (std::strcmp((*Features)->URI, Uri) == 0) return Found = true, (*Features)->data;
-  return Found = false, nullptr;
-}
-
 }  // namespace
 
 TLv2Editor::TLv2Editor(const TLv2Entry& Entry, LV2UI_Write_Function Write, LV2UI_Controller Controller,
                        const LV2_Feature* const* Features)
     : FWrite(Write), FController(Controller) {
-  bool HasParent = false;
-  const auto Parent = reinterpret_cast<std::uintptr_t>(FeatureData(Features, LV2_UI__parent, HasParent));
-  if (!HasParent || Parent == 0) throw Exception("The host gave no parent window");
+  const auto Parent = reinterpret_cast<std::uintptr_t>(Lv2FeatureData(Features, LV2_UI__parent));
+  if (Parent == 0) throw Exception("The host gave no parent window");
   {
     // The layout and the starting values are the module's, as the plug-in has them before any port moves.
     const TLv2Module Module(Entry, kLv2DeclaredSampleRate);
@@ -34,8 +28,7 @@ TLv2Editor::TLv2Editor(const TLv2Entry& Entry, LV2UI_Write_Function Write, LV2UI
   FForm = Entry.EditorForm(this);
   ShowEditorForm(*FForm, Parent);
   if (FForm->Handle() == 0) throw Exception("No window in the host's");
-  bool HasResize = false;
-  if (const auto* Resize = static_cast<const LV2UI_Resize*>(FeatureData(Features, LV2_UI__resize, HasResize)))
+  if (const auto* Resize = static_cast<const LV2UI_Resize*>(Lv2FeatureData(Features, LV2_UI__resize)))
     Resize->ui_resize(Resize->handle, FForm->Width(), FForm->Height());
 }
 

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 #include <lv2/atom/atom.h>
@@ -12,16 +11,12 @@
 #include <lv2/options/options.h>
 #include <lv2/urid/urid.h>
 
+#include "lv2/Qor_Lv2Features.h"
+
 namespace {
 
 // The module takes blocks counted in 32 bits; a longer run goes in pieces.
 constexpr uint32_t kLongestPiece = std::numeric_limits<int32_t>::max();
-
-const void* FeatureData(const LV2_Feature* const* Features, const char* Uri) {
-  for (; Features && *Features; ++Features)
-    if (std::strcmp((*Features)->URI, Uri) == 0) return (*Features)->data;
-  return nullptr;
-}
 
 }  // namespace
 
@@ -37,8 +32,8 @@ TLv2Plugin::TLv2Plugin(const TLv2Entry& Entry, double SampleRate, const LV2_Feat
 }
 
 void TLv2Plugin::ReadOptions(const LV2_Feature* const* Features) {
-  const auto* Map = static_cast<const LV2_URID_Map*>(FeatureData(Features, LV2_URID__map));
-  const auto* Option = static_cast<const LV2_Options_Option*>(FeatureData(Features, LV2_OPTIONS__options));
+  const auto* Map = static_cast<const LV2_URID_Map*>(Lv2FeatureData(Features, LV2_URID__map));
+  const auto* Option = static_cast<const LV2_Options_Option*>(Lv2FeatureData(Features, LV2_OPTIONS__options));
   if (!Map || !Option) return;
   const LV2_URID MaxBlockLength = Map->map(Map->handle, LV2_BUF_SIZE__maxBlockLength);
   const LV2_URID Int = Map->map(Map->handle, LV2_ATOM__Int);
