@@ -27,8 +27,12 @@ TLv2Plugin::TLv2Plugin(const TLv2Entry& Entry, double SampleRate, const LV2_Feat
   FParameterPorts.assign(FLayout.Parameters, nullptr);
   FInputs.assign(FLayout.Inputs, nullptr);
   FOutputs.assign(FLayout.Outputs, nullptr);
-  for (uint32_t Index = 0; Index < FLayout.Parameters; ++Index)
-    FApplied.push_back(FModule->Parameter(static_cast<int32_t>(Index)));
+  for (uint32_t Index = 0; Index < FLayout.Parameters; ++Index) {
+    const auto Parameter = static_cast<int32_t>(Index);
+    const TCustomVstParameterProperty& Declaration = FModule->ParameterProperties()[Parameter];
+    FRanges.push_back(std::minmax({Declaration.Min(), Declaration.Max()}));
+    FApplied.push_back(FModule->Parameter(Parameter));
+  }
 }
 
 void TLv2Plugin::ReadOptions(const LV2_Feature* const* Features) {
@@ -57,16 +61,13 @@ void TLv2Plugin::Deactivate() { FModule->HostCallMainsChanged(0, 0, nullptr, 0.0
 
 // A value outside the port's range is clamped to it; one that is no number is ignored.
 void TLv2Plugin::ApplyParameterPorts() {
-  TCustomVstParameterProperties& Declarations = FModule->ParameterProperties();
   for (uint32_t Index = 0; Index < FLayout.Parameters; ++Index) {
     const float* Port = FParameterPorts[Index];
     if (!Port || std::isnan(*Port)) continue;
-    const auto Parameter = static_cast<int32_t>(Index);
-    const auto [Lowest, Highest] = std::minmax({Declarations[Parameter].Min(), Declarations[Parameter].Max()});
-    const float Value = std::clamp(*Port, Lowest, Highest);
+    const float Value = std::clamp(*Port, FRanges[Index].first, FRanges[Index].second);
     if (Value == FApplied[Index]) continue;
     FApplied[Index] = Value;
-    FModule->SetParameter(Parameter, Value);
+    FModule->SetParameter(static_cast<int32_t>(Index), Value);
   }
 }
 

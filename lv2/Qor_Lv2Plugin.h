@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include <lv2/core/lv2.h>
@@ -35,6 +36,8 @@ class TLv2Plugin {
   std::vector<float*> FAudioPorts;
   float* FLatencyPort = nullptr;
   std::vector<const float*> FParameterPorts;
+  // Each parameter's lowest and highest value, which its port is clamped to.
+  std::vector<std::pair<float, float>> FRanges;
   // What each parameter holds since the last run: a port is applied when it differs.
   std::vector<float> FApplied;
   // The module's channel pointers for one piece of a run.
