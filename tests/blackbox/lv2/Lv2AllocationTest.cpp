@@ -6,6 +6,7 @@
 
 #include "tests/support/MallocCounter.h"
 #include "tests/blackbox/lv2/Lv2TestHost.h"
+#include "tests/support/CaseName.h"
 
 namespace {
 
@@ -13,11 +14,17 @@ constexpr std::size_t kLongestBlock = 4096;
 constexpr uint32_t kBlockLengths[] = {1, 37, 128, 129, 1000, kLongestBlock};
 constexpr double kSampleRate = 44100.0;
 
-class Lv2Allocation : public testing::TestWithParam<const char*> {};
+struct TLv2Case {
+  const char* Name;
+  const char* Uri;
+};
+void PrintTo(const TLv2Case& Case, std::ostream* Out) { *Out << Case.Name; }
+
+class Lv2Allocation : public testing::TestWithParam<TLv2Case> {};
 
 TEST_P(Lv2Allocation, RunAllocatesNothingAlsoWhenPortsChange) {
   TLv2World World;
-  const LilvPlugin* Plugin = World.Plugin(GetParam());
+  const LilvPlugin* Plugin = World.Plugin(GetParam().Uri);
   ASSERT_NE(Plugin, nullptr);
   const TMallocCounter Making;
   LilvInstance* Instance = lilv_plugin_instantiate(Plugin, kSampleRate, nullptr);
@@ -59,6 +66,7 @@ TEST_P(Lv2Allocation, RunAllocatesNothingAlsoWhenPortsChange) {
   lilv_instance_free(Instance);
 }
 
-INSTANTIATE_TEST_SUITE_P(Builds, Lv2Allocation, testing::Values(kStereoUri, kMonoUri));
+INSTANTIATE_TEST_SUITE_P(Builds, Lv2Allocation, testing::Values(TLv2Case{"Stereo", kStereoUri}, TLv2Case{"Mono", kMonoUri}),
+                         CaseName);
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "tests/blackbox/lv2/Lv2TestHost.h"
+#include "tests/support/CaseName.h"
 
 namespace {
 
@@ -28,11 +29,12 @@ constexpr std::size_t kFrames = 6000;
 constexpr unsigned kSeed = 22;
 
 struct TLv2Build {
+  const char* Name;
   TPhaseBuild Vst;
   const char* Uri;
 };
-const TLv2Build kBuilds[] = {{kStereoBuild, kStereoUri}, {kMonoBuild, kMonoUri}};
-void PrintTo(const TLv2Build& Build, std::ostream* Out) { *Out << Build.Vst.Name; }
+const TLv2Build kBuilds[] = {{"Stereo", kStereoBuild, kStereoUri}, {"Mono", kMonoBuild, kMonoUri}};
+void PrintTo(const TLv2Build& Build, std::ostream* Out) { *Out << Build.Name; }
 
 TLv2World& World() {
   static TLv2World Loaded;
@@ -235,7 +237,7 @@ TEST_P(Lv2Build, ValuesOutsideAPortsRangeAreClamped) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Builds, Lv2Build, testing::ValuesIn(kBuilds));
+INSTANTIATE_TEST_SUITE_P(Builds, Lv2Build, testing::ValuesIn(kBuilds), CaseName);
 
 // Every angle with both values of each switch at every block size, LV2 against VST.
 class Lv2Rendering : public testing::TestWithParam<std::tuple<TLv2Build, std::size_t>> {};
@@ -267,6 +269,10 @@ TEST_P(Lv2Rendering, IsBitIdenticalToTheVstBuild) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BlockSizes, Lv2Rendering,
-                         testing::Combine(testing::ValuesIn(kBuilds), testing::Values(1, 37, 128, 4096)));
+                         testing::Combine(testing::ValuesIn(kBuilds), testing::Values(1, 37, 128, 4096)),
+                         [](const auto& Info) {
+                           return std::string(std::get<0>(Info.param).Name) + "Blocks" +
+                                  std::to_string(std::get<1>(Info.param));
+                         });
 
 }  // namespace
