@@ -16,6 +16,7 @@
 #include "tests/support/RandomSignal.h"
 #include "tests/support/SkipOnWindows.h"
 #include "tests/tools/ToolFixture.h"
+#include "tools/vsttool/Command.h"
 
 namespace {
 
@@ -357,6 +358,115 @@ const TAlignCase kAlignCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, TuneAlign, testing::ValuesIn(kAlignCases), CaseName);
 
+// The input moved as tune moves it: later by Frames (earlier when negative), the length kept.
+TAudio Moved(const TAudio& Audio, int Frames) {
+  TAudio Result{Audio.Channels, Audio.SampleRate, std::vector<float>(Audio.Samples.size(), 0.0f)};
+  for (int Frame = std::max(0, Frames); Frame < Audio.Frames() && Frame - Frames < Audio.Frames(); ++Frame)
+    for (int Channel = 0; Channel < Audio.Channels; ++Channel)
+      Result.Samples[static_cast<std::size_t>(Frame * Audio.Channels + Channel)] =
+          static_cast<float>(Audio.At(Frame - Frames, Channel));
+  return Result;
+}
+
+// Either way: what tune writes is what render makes of the input moved by
+// the lag printed, with the setting printed.
+TEST_F(Tune, RendersTheInputMovedAndTurnedAsRenderDoes) {
+  for (const double Delay : {2.5, -7.0}) {
+    WriteAudio(Path("in.wav"), Drums(), kFloatWav);
+    RecordReference(&DrumHits, Delay, 123.5);
+    const auto Result = TunedJson(
+        {kStereoPlugin, Path("in.wav"), "--param", "Phase", "--align-to", Path("ref.wav"), "--render", Path("out.wav")});
+    const int Shift = std::stoi(Result.at("shift_samples"));
+    EXPECT_EQ(Shift, std::lround(Delay * kRate / kMillisecondsPerSecond)) << Output();
+    WriteAudio(Path("moved.wav"), Moved(Drums(), Shift), kFloatWav);
+    const std::string Setting = Result.at("setting");
+    ASSERT_EQ(Tool({"render", kStereoPlugin, Path("moved.wav"), Path("again.wav"),
+                    Result.at("typed") == "true" ? "--set-text" : "--set", Setting})
+                  .ExitCode,
+              0);
+    const TAudio Written = ReadAudio(Path("out.wav"));
+    EXPECT_EQ(Written.Frames(), Drums().Frames());
+    EXPECT_EQ(Written.Samples, ReadAudio(Path("again.wav")).Samples) << "moved by " << Shift;
+  }
+}
+
+// Taken as they lie, a pair offset in time gets an angle alone, and a worse one.
+TEST_F(Tune, TakesTheTracksAsTheyLieWithNoShift) {
+  WriteAudio(Path("in.wav"), Bass(), kFloatWav);
+  RecordReference(&BassLine, 1.0, 60.0);
+  const auto Shifted = TunedJson({kStereoPlugin, Path("in.wav"), "--param", "Phase", "--align-to", Path("ref.wav")});
+  const auto AsTheyLie =
+      TunedJson({kStereoPlugin, Path("in.wav"), "--param", "Phase", "--align-to", Path("ref.wav"), "--no-shift"});
+  EXPECT_EQ(AsTheyLie.at("shift_samples"), "0");
+  EXPECT_LT(std::stod(AsTheyLie.at("after")), std::stod(Shifted.at("after")) - 0.05);
+  // Tracks that line up need neither: a track against itself is turned by nothing.
+  const double Itself = Tuned({kStereoPlugin, Path("in.wav"), "--param", "Phase", "--align-to", Path("in.wav")});
+  EXPECT_EQ(Itself, 0.0) << Output();
+  EXPECT_NE(Output().find("Phase of Rotaphon: 0\xC2\xB0"), std::string::npos) << Output();
+  EXPECT_NE(Output().find("the tracks line up (within half a sample)"), std::string::npos) << Output();
+  EXPECT_NE(Output().find("--set-text Phase=0\n"), std::string::npos) << Output();
+}
+
+// A lag beyond the window is told as such; a wider window finds it.
+TEST_F(Tune, TellsALagBeyondTheWindow) {
+  WriteAudio(Path("in.wav"), Drums(), kFloatWav);
+  RecordReference(&DrumHits, 30.0, 60.0);
+  const std::vector<std::string> Arguments{kStereoPlugin, Path("in.wav"), "--param", "Phase", "--align-to", Path("ref.wav")};
+  EXPECT_EQ(TunedJson(Arguments, kExitNoAnswer).at("status"), "lag_at_edge");
+  EXPECT_NE(Output().find("try --max-lag"), std::string::npos) << Output();
+  std::vector<std::string> Wider = Arguments;
+  Wider.insert(Wider.end(), {"--max-lag", "40"});
+  EXPECT_NEAR(std::stod(TunedJson(Wider).at("lag_ms")), 30.0, 0.01) << Output();
+}
+
+struct TRefusalCase {
+  const char* Name;
+  TAudio (*Input)();
+  TAudio (*Reference)();
+  const char* Status;
+  const char* Message;
+};
+
+void PrintTo(const TRefusalCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
+TAudio Silence() { return TAudio{2, kRate, std::vector<float>(2 * kFrames, 0.0f)}; }
+// A steady tone: every period of it fits as well as the next.
+TAudio Tone() {
+  return Stereo([](double Time) { return std::pair(0.3 * std::sin(kTwoPi * 220.0 * Time), 0.3 * std::sin(kTwoPi * 220.0 * Time)); });
+}
+TAudio TurnedDrums() {
+  TAudio Audio = Drums();
+  Inverted(Audio);
+  return Audio;
+}
+
+class TuneRefusal : public Tune, public testing::WithParamInterface<TRefusalCase> {};
+
+// Tracks that give no answer: said plainly, a status of its own, nothing written.
+TEST_P(TuneRefusal, SaysWhyAndWritesNothing) {
+  WriteAudio(Path("in.wav"), GetParam().Input(), kFloatWav);
+  WriteAudio(Path("ref.wav"), GetParam().Reference(), kFloatWav);
+  const auto Result = TunedJson(
+      {kStereoPlugin, Path("in.wav"), "--param", "Phase", "--align-to", Path("ref.wav"), "--render", Path("out.wav")},
+      kExitNoAnswer);
+  EXPECT_EQ(Result.at("status"), GetParam().Status);
+  EXPECT_EQ(Result.at("value"), "null");
+  EXPECT_NE(Result.at("message").find(GetParam().Message), std::string::npos) << Output();
+  const auto Said = Output().find("\nvsttool tune: ");
+  EXPECT_NE(Said, std::string::npos) << Output();
+  EXPECT_LT(Output().find(GetParam().Message, Said), Output().find('\n', Said + 1)) << Output();
+  EXPECT_EQ(FilesIn(Directory()), (std::set<std::string>{"in.wav", "ref.wav"}));
+}
+
+const TRefusalCase kRefusals[] = {
+    {"UnrelatedTracks", &Drums, &Bass, "unrelated", "do not seem to be one source"},
+    {"SilentReference", &Drums, &Silence, "silent", "ref.wav is silent"},
+    {"SilentInput", &Silence, &TurnedDrums, "silent", "in.wav is silent"},
+    {"SteadyTone", &Tone, &Tone, "no_clear_lag", "no clear time offset"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, TuneRefusal, testing::ValuesIn(kRefusals), CaseName);
+
 double PeakDecibels(const TAudio& Audio) { return 20.0 * std::log10(Peak(Audio)); }
 double CrestDecibels(const TAudio& Audio) { return 20.0 * std::log10(Peak(Audio) / Rms(Audio)); }
 
@@ -401,6 +511,25 @@ const TPeakCase kPeakCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, TunePeak, testing::ValuesIn(kPeakCases), CaseName);
+
+// An input already at its lowest peak, a range that misses it and a start
+// that does better than the range: the start is kept, and both are said.
+TEST_F(Tune, KeepsTheStartingValueNoValueTriedBeats) {
+  WriteAudio(Path("wave.wav"), AsymmetricWave(), kFloatWav);
+  std::ostringstream Lowest;
+  Lowest << "Phase=" << LowestPeakAngle();
+  ASSERT_EQ(Tool({"render", kMonoPlugin, Path("wave.wav"), Path("in.wav"), "--set-text", Lowest.str()}).ExitCode, 0);
+  const std::vector<std::string> Arguments{kMonoPlugin, Path("in.wav"), "--param", "Phase", "--minimize-peak",
+                                           "--set-text", "Phase=10", "--from", "0.1", "--to", "0.4"};
+  const auto Result = TunedJson(Arguments);
+  EXPECT_EQ(Result.at("status"), "kept");
+  EXPECT_EQ(Result.at("value"), "10\xC2\xB0");
+  EXPECT_GT(std::stod(Result.at("after")), std::stod(Result.at("before")));
+  Tuned(Arguments);
+  EXPECT_NE(Output().find("higher than the input's own"), std::string::npos) << Output();
+  EXPECT_NE(Output().find("below the one Phase started at: kept at 10\xC2\xB0"), std::string::npos) << Output();
+  EXPECT_NE(Output().find("--set-text Phase=10 --set-text Phase=10\n"), std::string::npos) << Output();
+}
 
 // Tracks of different lengths: the common part, with a warning.
 TEST_F(Tune, ComparesTheCommonPartOfTracksOfDifferentLengths) {
@@ -472,6 +601,9 @@ const TToolFailure kFailures[] = {
     {"RenderOverTheInput", {kStereoPlugin, "@in.wav", "--param", "Phase", "--minimize-peak", "--render", "@in.wav"}, 2, "would destroy it"},
     {"BadSetting", {kStereoPlugin, "@in.wav", "--param", "Phase", "--minimize-peak", "--set", "Phase=2"}, 2, "from 0 to 1"},
     {"MissingFile", {kStereoPlugin, "--param", "Phase", "--minimize-peak"}, 2, "expected PLUGIN.so IN"},
+    {"LagWithoutAReference", {kStereoPlugin, "@in.wav", "--param", "Phase", "--minimize-peak", "--max-lag", "5"}, 2, "--max-lag goes with --align-to"},
+    {"LagAndNoShift", {kStereoPlugin, "@in.wav", "--param", "Phase", "--align-to", "@in.wav", "--max-lag", "5", "--no-shift"}, 2, "not both"},
+    {"NegativeLag", {kStereoPlugin, "@in.wav", "--param", "Phase", "--align-to", "@in.wav", "--max-lag", "-1"}, 2, "--max-lag needs"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, TuneFailure, testing::ValuesIn(kFailures), CaseName);

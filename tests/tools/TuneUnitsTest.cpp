@@ -7,6 +7,9 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/CaseName.h"
@@ -24,6 +27,9 @@ struct TSearchCase {
   SearchRange Range;
   std::function<double(int64_t)> Score;
   int64_t Best;
+  // Where the minimum is expected, and whether it lies near one of them.
+  std::vector<int64_t> Seeds = {};
+  bool SeedsHold = false;
 };
 
 void PrintTo(const TSearchCase& Case, std::ostream* Out) { *Out << Case.Name; }
@@ -42,24 +48,67 @@ const TSearchCase kSearches[] = {
     {"ASwitch", {0, 1, 1}, [](int64_t Step) { return Step == 1 ? 0.0 : 1.0; }, 1},
     {"OneStep", {5, 5, 1}, [](int64_t) { return 0.0; }, 5},
     {"EqualScoresTakeTheLowerStep", {0, 50, 10}, [](int64_t) { return 1.0; }, 0},
+    {"NearASeed", {0, 720, 16}, [](int64_t Step) { return Parabola(Step, 247.2); }, 247, {250}, true},
+    {"NearTheSecondSeed", {0, 720, 16}, [](int64_t Step) { return Parabola(Step, 712.0); }, 712, {3, 717}, true},
+    {"AtTheRangesEndNearASeed", {0, 720, 16}, [](int64_t Step) { return double(Step); }, 0, {6}, true},
+    // A seed a bracket away: the minimum lies beyond it, and the scan finds it.
+    {"FarFromTheSeed", {0, 720, 16}, [](int64_t Step) { return Parabola(Step, 400.0); }, 400, {300}, false},
+    {"SeedOutsideTheRange", {100, 200, 8}, [](int64_t Step) { return Parabola(Step, 150.0); }, 150, {20}, false},
 };
 
 class Search : public testing::TestWithParam<TSearchCase> {};
 
 TEST_P(Search, FindsTheLowestStepScoringEachOnce) {
   std::vector<int64_t> Scored;
-  const SearchResult Found = FindLowest(GetParam().Range, [&](int64_t Step) {
-    EXPECT_GE(Step, GetParam().Range.First);
-    EXPECT_LE(Step, GetParam().Range.Last);
-    Scored.push_back(Step);
-    return GetParam().Score(Step);
-  });
+  const SearchResult Found = FindLowest(
+      GetParam().Range,
+      [&](int64_t Step) {
+        EXPECT_GE(Step, GetParam().Range.First);
+        EXPECT_LE(Step, GetParam().Range.Last);
+        Scored.push_back(Step);
+        return GetParam().Score(Step);
+      },
+      GetParam().Seeds);
   EXPECT_EQ(Found.Best, GetParam().Best);
   EXPECT_EQ(Found.Score, GetParam().Score(GetParam().Best));
   EXPECT_EQ(Found.Evaluations, static_cast<int>(Scored.size()));
   std::ranges::sort(Scored);
   EXPECT_EQ(std::ranges::adjacent_find(Scored), Scored.end());
-  EXPECT_LE(Found.Evaluations, ExpectedEvaluations(GetParam().Range));
+  const int Seeded = ExpectedEvaluations(GetParam().Range, GetParam().Seeds.size());
+  if (GetParam().SeedsHold)
+    EXPECT_LE(Found.Evaluations, Seeded);
+  else
+    EXPECT_LE(Found.Evaluations, ExpectedEvaluations(GetParam().Range) + (GetParam().Seeds.empty() ? 0 : Seeded));
+}
+
+TEST(TuneAngles, ReadsDegreesAndNothingElse) {
+  const std::pair<const char*, std::optional<double>> kTexts[] = {
+      {"123.5\xC2\xB0", 123.5}, {"-90 deg", -90.0}, {" +45 \xC2\xB0 ", 45.0}, {"0degrees", 0.0},
+      {"123.5", std::nullopt},    {"12 dB", std::nullopt}, {"9O\xC2\xB0", std::nullopt}, {"On", std::nullopt},
+  };
+  for (const auto& [Text, Degrees] : kTexts) EXPECT_EQ(ShownDegrees(Text), Degrees) << Text;
+}
+
+// A dial of 720 half-degree steps from 0 to 360, and one from -180 to 180 falling.
+TEST(TuneAngles, PlacesAnAngleOnTheStepsThatShowIt) {
+  const SearchRange Whole{0, 720, 16};
+  const auto Rising = AngleSteps::Read(Whole, [](int64_t Step) { return std::to_string(Step * 0.5) + "\xC2\xB0"; });
+  ASSERT_TRUE(Rising);
+  EXPECT_EQ(Rising->StepsShowing(123.5), std::vector<int64_t>{247});
+  EXPECT_EQ(Rising->StepsShowing(-60.0), std::vector<int64_t>{600});
+  EXPECT_EQ(Rising->StepsShowing(0.0), (std::vector<int64_t>{0, 720}));
+  EXPECT_TRUE(Rising->EndsMeet());
+  const auto Part = AngleSteps::Read({100, 200, 16}, [](int64_t Step) { return std::to_string(Step * 0.5) + " deg"; });
+  ASSERT_TRUE(Part);
+  EXPECT_TRUE(Part->StepsShowing(0.0).empty());
+  EXPECT_FALSE(Part->EndsMeet());
+
+  const auto Falling = AngleSteps::Read(Whole, [](int64_t Step) { return std::to_string(180.0 - Step * 0.5) + " deg"; });
+  ASSERT_TRUE(Falling);
+  EXPECT_EQ(Falling->StepsShowing(90.0), std::vector<int64_t>{180});
+
+  EXPECT_FALSE(AngleSteps::Read(Whole, [](int64_t Step) { return std::to_string(Step) + " dB"; }));
+  EXPECT_FALSE(AngleSteps::Read(Whole, [](int64_t Step) { return std::to_string(Step % 100) + "\xC2\xB0"; }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Search, testing::ValuesIn(kSearches), CaseName);

@@ -51,28 +51,24 @@ class CrossSpectrum {
     const Complex* TrackBins = AsComplex(FTrack);
     const Complex* ReferenceBins = AsComplex(FReference);
     Complex* Products = AsComplex(FProduct);
-    for (int64_t Bin = 1; Bin < FSize / 2; ++Bin) {
-      Products[Bin] += ReferenceBins[Bin] * std::conj(TrackBins[Bin]);
-      FTrackEnergy += std::norm(std::complex<double>(TrackBins[Bin]));
-      FReferenceEnergy += std::norm(std::complex<double>(ReferenceBins[Bin]));
-    }
+    for (int64_t Bin = 1; Bin < FSize / 2; ++Bin) Products[Bin] += ReferenceBins[Bin] * std::conj(TrackBins[Bin]);
   }
 
-  // The complex correlation at lags -MaxLag to MaxLag, normalised so that
-  // its magnitude reaches 1 where the reference is the track turned and moved.
+  // The complex correlation at lags -MaxLag to MaxLag, scaled as the sums
+  // of the track's and the reference's products over their frames.
   std::vector<std::complex<double>> Correlations(int64_t MaxLag) {
     std::vector<std::complex<double>> Values(static_cast<std::size_t>(2 * MaxLag + 1));
-    const double Scale = std::sqrt(FTrackEnergy * FReferenceEnergy);
-    if (!(Scale > 0.0)) return Values;
     // The real inverse of a half spectrum H gives 2 Re of the sum over its
-    // positive bins; that of -j H gives 2 Im.
+    // positive bins; that of -j H gives 2 Im. The positive bins of a real
+    // signal hold half of N times its energy.
     Complex* Products = AsComplex(FProduct);
     Complex* Quadrature = AsComplex(FReference);
     for (int64_t Bin = 0; Bin <= FSize / 2; ++Bin) Quadrature[Bin] = Complex(Products[Bin].imag(), -Products[Bin].real());
+    const double Scale = 1.0 / static_cast<double>(FSize);
     const auto Take = [&](TAlignedArray<float>& Spectrum, auto Store) {
       FFft.PerformIFFTDestroyingInput(Spectrum.Data(), FTime.Data());
       for (int64_t Lag = -MaxLag; Lag <= MaxLag; ++Lag)
-        Store(Values[static_cast<std::size_t>(Lag + MaxLag)], FTime[static_cast<std::size_t>((Lag + FSize) % FSize)] / (2.0 * Scale));
+        Store(Values[static_cast<std::size_t>(Lag + MaxLag)], FTime[static_cast<std::size_t>((Lag + FSize) % FSize)] * Scale);
     };
     Take(FProduct, [](std::complex<double>& Value, double Part) { Value.real(Part); });
     Take(FReference, [](std::complex<double>& Value, double Part) { Value.imag(Part); });
@@ -92,7 +88,35 @@ class CrossSpectrum {
   TRealFft32 FFft;
   int64_t FSize;
   TAlignedArray<float> FTime, FTrack, FReference, FProduct;
-  double FTrackEnergy = 0.0, FReferenceEnergy = 0.0;
+};
+
+// The energy of a stretch, its channels paired as Compare pairs them, and of
+// its first and last frames: what a lag leaves of it is the total less one end.
+class EdgeEnergies {
+ public:
+  EdgeEnergies(const AudioStretch& Audio, int Pairs, int64_t Frames, int64_t MaxLag)
+      : FHead(static_cast<std::size_t>(std::min(MaxLag, Frames) + 1)), FTail(FHead.size()) {
+    const auto Energy = [&](int64_t Frame) {
+      double Sum = 0.0;
+      for (int Pair = 0; Pair < Pairs; ++Pair) Sum += std::norm(Audio.At(Frame, Pair % Audio.Channels));
+      return Sum;
+    };
+    for (int64_t Frame = 0; Frame < Frames; ++Frame) FTotal += Energy(Frame);
+    for (std::size_t Count = 1; Count < FHead.size(); ++Count) {
+      FHead[Count] = FHead[Count - 1] + Energy(static_cast<int64_t>(Count) - 1);
+      FTail[Count] = FTail[Count - 1] + Energy(Frames - static_cast<int64_t>(Count));
+    }
+  }
+
+  // Without the first or the last Count frames (all of it beyond the ends kept).
+  double WithoutHead(int64_t Count) const { return FTotal - FHead[Clamped(Count)]; }
+  double WithoutTail(int64_t Count) const { return FTotal - FTail[Clamped(Count)]; }
+
+ private:
+  std::size_t Clamped(int64_t Count) const { return std::min(static_cast<std::size_t>(Count), FHead.size() - 1); }
+
+  double FTotal = 0.0;
+  std::vector<double> FHead, FTail;
 };
 
 // Where a parabola through the peak and its neighbours peaks, from -0.5 to
@@ -126,13 +150,22 @@ CorrelationPeak Runner(const std::vector<double>& Magnitudes, std::size_t Best, 
 
 LagEstimate EstimateLag(const AudioStretch& Track, const AudioStretch& Reference, int64_t MaxLag) {
   const int64_t Frames = std::min(Track.Frames, Reference.Frames);
+  const int Pairs = std::max(Track.Channels, Reference.Channels);
   CrossSpectrum Spectrum(OrderFor(Frames + MaxLag));
-  for (int Channel = 0; Channel < std::max(Track.Channels, Reference.Channels); ++Channel)
-    Spectrum.Add(Track, Channel % Track.Channels, Reference, Channel % Reference.Channels, Frames);
+  for (int Pair = 0; Pair < Pairs; ++Pair)
+    Spectrum.Add(Track, Pair % Track.Channels, Reference, Pair % Reference.Channels, Frames);
   const std::vector<std::complex<double>> Correlations = Spectrum.Correlations(MaxLag);
 
+  // Normalised over the frames that overlap at each lag: a steady sound
+  // correlates as well at every lag.
+  const EdgeEnergies TrackEnergies(Track, Pairs, Frames, MaxLag), ReferenceEnergies(Reference, Pairs, Frames, MaxLag);
   std::vector<double> Magnitudes(Correlations.size());
-  std::ranges::transform(Correlations, Magnitudes.begin(), [](const std::complex<double>& Value) { return std::abs(Value); });
+  for (int64_t Lag = -MaxLag; Lag <= MaxLag; ++Lag) {
+    const auto Index = static_cast<std::size_t>(Lag + MaxLag);
+    const double Energies = Lag >= 0 ? TrackEnergies.WithoutTail(Lag) * ReferenceEnergies.WithoutHead(Lag)
+                                     : TrackEnergies.WithoutHead(-Lag) * ReferenceEnergies.WithoutTail(-Lag);
+    Magnitudes[Index] = Energies > 0.0 ? std::min(1.0, std::abs(Correlations[Index]) / std::sqrt(Energies)) : 0.0;
+  }
   const auto Best = static_cast<std::size_t>(std::ranges::max_element(Magnitudes) - Magnitudes.begin());
   const bool AtEdge = MaxLag > 0 && (Best == 0 || Best + 1 == Magnitudes.size());
   const auto [Offset, Height] = AtEdge || MaxLag == 0

@@ -38,9 +38,9 @@ std::string RenderCommandLine(const TuneJob& Job, const TuneOutcome& Outcome, co
 
 int64_t Shift(const TuneOutcome& Outcome) { return Outcome.Alignment ? Outcome.Alignment->Shift : 0; }
 
-// "moved 88 samples (2.00 ms) later"
+// "88 samples (2.00 ms) later"
 std::string MovedText(int64_t Frames, int SampleRate) {
-  return "moved " + LagText(static_cast<double>(Frames), SampleRate) + (Frames < 0 ? " earlier" : " later");
+  return LagText(static_cast<double>(Frames), SampleRate) + (Frames < 0 ? " earlier" : " later");
 }
 
 void PrintTime(std::ostream& Out, const TuneAlignment& Alignment, int SampleRate) {
@@ -51,7 +51,7 @@ void PrintTime(std::ostream& Out, const TuneAlignment& Alignment, int SampleRate
   }
   const double Lag = Alignment.Estimate.Best.Lag;
   Out << "In time: the reference is " << LagText(Lag, SampleRate) << (Lag < 0.0 ? " earlier" : " later")
-      << " than the input; searched with the input " << MovedText(Alignment.Shift, SampleRate) << '\n';
+      << " than the input; searched with the input moved " << MovedText(Alignment.Shift, SampleRate) << '\n';
 }
 
 std::string BeforeAfter(double Before, double After, int Decimals, const char* Unit) {
@@ -89,7 +89,7 @@ void PrintPeak(std::ostream& Out, const TuneJob& Job, const TuneOutcome& Outcome
 
 void PrintRender(std::ostream& Out, const TuneJob& Job, const TuneOutcome& Outcome, const std::string& Output) {
   const int64_t Frames = Shift(Outcome);
-  const std::string Moved = Job.Input + ' ' + MovedText(Frames, Outcome.SampleRate);
+  const std::string Moved = Job.Input + " moved " + MovedText(Frames, Outcome.SampleRate);
   const std::string Input = Frames != 0 ? kMovedName : Job.Input;
   if (!Output.empty())
     Out << "Rendered into " << Output << (Frames != 0 ? ": " + Moved + ", then the same as" : "; the same as")
@@ -187,12 +187,14 @@ void PrintTuneJson(std::ostream& Out, const TuneJob& Job, const TuneOutcome& Out
   Add("before", JsonNumber(Outcome.Before.Shown));
   Add("after", Found ? JsonNumber(Outcome.After.Shown) : "null");
   if (const std::optional<TuneAlignment>& Alignment = Outcome.Alignment) {
+    // Silence has no lag.
+    const bool Estimated = Outcome.Verdict != TuneVerdict::Silent;
     const double Lag = Alignment->Estimate.Best.Lag;
-    Add("lag_samples", JsonNumber(Lag));
-    Add("lag_ms", JsonNumber(Lag * kMillisecondsPerSecond / Outcome.SampleRate));
+    Add("lag_samples", Estimated ? JsonNumber(Lag) : "null");
+    Add("lag_ms", Estimated ? JsonNumber(Lag * kMillisecondsPerSecond / Outcome.SampleRate) : "null");
     Add("shift_samples", Found ? JsonNumber(static_cast<double>(Alignment->Shift)) : "null");
     Add("after_shift", Found ? JsonNumber(Alignment->Moved.Shown) : "null");
-    Add("angle_estimate_degrees", JsonNumber(Alignment->Estimate.AngleDegrees));
+    Add("angle_estimate_degrees", Estimated ? JsonNumber(Alignment->Estimate.AngleDegrees) : "null");
   }
   Add("renders", JsonNumber(Outcome.Evaluations));
   Out << '{' << Fields << "}\n";

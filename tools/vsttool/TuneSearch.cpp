@@ -60,12 +60,13 @@ void ScanAndRefine(const SearchRange& Range, MemoisedScore& Score) {
   RefineGolden(std::max(Range.First, Centre - Range.Stride), std::min(Range.Last, Centre + Range.Stride), Score);
 }
 
-// Steps the golden section scores on a bracket this wide.
+// Steps the golden section scores on a bracket this wide: two in the first
+// round, one in each further, then the narrowest bracket point by point.
 int64_t GoldenEvaluations(int64_t Bracket) {
   const double Rounds = Bracket > kNarrowest
                             ? std::ceil(std::log(static_cast<double>(Bracket) / kNarrowest) / std::log(1.0 / kKept))
                             : 0.0;
-  return static_cast<int64_t>(Rounds) + kNarrowest + 1;
+  return static_cast<int64_t>(Rounds) + 1 + kNarrowest + 1;
 }
 
 // Whether the best step so far lies within the bracket and off its inner

@@ -58,8 +58,8 @@ std::string ReferencePlace(double Lag, int SampleRate) {
 }
 
 // Why the estimate gives no lag to trust, or nothing: silence, tracks that
-// are not one source, a best lag beyond the window, or two lags fitting
-// nearly as well.
+// are not one source, two lags fitting nearly as well (a steady sound fits
+// at every lag), or a best lag beyond the window.
 std::pair<TuneVerdict, std::string> Judge(const TuneJob& Job, const Agreement& Energies, const TuneAlignment& Alignment,
                                           int SampleRate) {
   const LagEstimate& Estimate = Alignment.Estimate;
@@ -74,13 +74,6 @@ std::pair<TuneVerdict, std::string> Judge(const TuneJob& Job, const Agreement& E
                 CorrelationText(Estimate.Best.Correlation) + " at best, whatever the angle (less than " +
                 CorrelationText(kLeastCorrelation) + ")"};
   if (Alignment.MaxLag == 0) return {TuneVerdict::Found, {}};
-  if (Estimate.AtEdge || std::abs(Estimate.WholeLag) > Alignment.MaxLag) {
-    const double Milliseconds = std::abs(Estimate.Best.Lag) * kMillisecondsPerSecond / SampleRate;
-    return {TuneVerdict::LagAtEdge,
-            "the best match lies beyond the " + NumberText(Job.MaxLagMilliseconds) + " ms searched either way, with " +
-                ReferencePlace(Estimate.Best.Lag, SampleRate) + (Estimate.AtEdge ? " or more" : "") +
-                ": try --max-lag " + NumberText(std::ceil(Milliseconds * kLookBeyond))};
-  }
   if (!Estimate.Clear())
     return {TuneVerdict::NoClearLag,
             "no clear time offset: with " + ReferencePlace(Estimate.Best.Lag, SampleRate) + " the tracks correlate " +
@@ -88,6 +81,13 @@ std::pair<TuneVerdict, std::string> Judge(const TuneJob& Job, const Agreement& E
                 CorrelationText(Estimate.Runner.Correlation) + ") with it " +
                 LagText(Estimate.Runner.Lag, SampleRate) + (Estimate.Runner.Lag < 0.0 ? " earlier" : " later") +
                 "; try another --excerpt, or --no-shift for tracks known to line up in time"};
+  if (Estimate.AtEdge || std::abs(Estimate.WholeLag) > Alignment.MaxLag) {
+    const double Milliseconds = std::abs(Estimate.Best.Lag) * kMillisecondsPerSecond / SampleRate;
+    return {TuneVerdict::LagAtEdge,
+            "the best match lies beyond the " + NumberText(Job.MaxLagMilliseconds) + " ms searched either way, with " +
+                ReferencePlace(Estimate.Best.Lag, SampleRate) + (Estimate.AtEdge ? " or more" : "") +
+                ": try --max-lag " + NumberText(std::ceil(Milliseconds * kLookBeyond))};
+  }
   return {TuneVerdict::Found, {}};
 }
 
