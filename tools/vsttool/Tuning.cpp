@@ -91,6 +91,21 @@ std::pair<TuneVerdict, std::string> Judge(const TuneJob& Job, const Agreement& E
   return {TuneVerdict::Found, {}};
 }
 
+// The offset between the input and the reference, and whether to trust it;
+// once trusted, the evaluator renders the input moved by it.
+void Align(const TuneJob& Job, TuneEvaluator& Evaluator, const AudioStretch& Target, TuneOutcome& Outcome) {
+  const AudioStretch Track = Evaluator.Unprocessed();
+  const auto MaxLag =
+      static_cast<int64_t>(std::llround(Job.MaxLagMilliseconds * Outcome.SampleRate / kMillisecondsPerSecond));
+  TuneAlignment& Alignment =
+      Outcome.Alignment.emplace(TuneAlignment{EstimateLag(Track, Target, kLookBeyond * MaxLag), MaxLag, 0, {}});
+  std::tie(Outcome.Verdict, Outcome.Refusal) = Judge(Job, Compare(Track, Target), Alignment, Outcome.SampleRate);
+  if (Outcome.Verdict != TuneVerdict::Found) return;
+  Alignment.Shift = Alignment.Estimate.WholeLag;
+  Evaluator.Move(Alignment.Shift);
+  Alignment.Moved = Measure(Job, Evaluator.Unprocessed(), Target, Outcome.SampleRate);
+}
+
 // The text the plug-in shows for Value when typing it gives back exactly Value.
 std::optional<std::string> TextTakenBack(HostedPlugin& Plugin, int32_t Index, float Value) {
   Plugin.SetParameter(Index, Value);
@@ -164,15 +179,9 @@ TuneOutcome Tune(const TuneJob& Job, std::ostream& Progress) {
       AngleSteps::Read(Range, [&](int64_t Step) { return Evaluator.TextAt(Grid.Value(Step)); });
   std::vector<int64_t> Seeds;
   if (Target) {
-    const AudioStretch Track = Evaluator.Unprocessed();
-    const auto MaxLag = static_cast<int64_t>(std::llround(Job.MaxLagMilliseconds * Input.SampleRate / kMillisecondsPerSecond));
-    TuneAlignment& Alignment = Outcome.Alignment.emplace(TuneAlignment{EstimateLag(Track, *Target, kLookBeyond * MaxLag), MaxLag, 0, {}});
-    std::tie(Outcome.Verdict, Outcome.Refusal) = Judge(Job, Compare(Track, *Target), Alignment, Input.SampleRate);
+    Align(Job, Evaluator, *Target, Outcome);
     if (Outcome.Verdict != TuneVerdict::Found) return Outcome;
-    Alignment.Shift = Alignment.Estimate.WholeLag;
-    Evaluator.Move(Alignment.Shift);
-    Alignment.Moved = Measure(Job, Evaluator.Unprocessed(), Target, Input.SampleRate);
-    if (Angles) Seeds = Angles->StepsShowing(Alignment.Estimate.AngleDegrees);
+    if (Angles) Seeds = Angles->StepsShowing(Outcome.Alignment->Estimate.AngleDegrees);
   }
 
   std::map<float, GoalReading> Readings;
