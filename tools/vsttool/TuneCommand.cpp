@@ -21,7 +21,7 @@ constexpr double kLongestLagMilliseconds = 10000.0;
 
 constexpr ToolOption kTuneOptions[] = {
     {"--param", "NAME", "the parameter to tune, by name or index (needed)"},
-    {"--align-to", "REF", "line IN up with REF: the least difference (for a plug-in that keeps the level, the loudest sum)"},
+    {"--align-to", "REF", "line IN up with REF, moved by the time offset found: the least difference (for a plug-in that keeps the level, the loudest sum); exit code 3 when the tracks give no answer"},
     {"--minimize-peak", nullptr, "lower IN's sample peak"},
     {"--minimize-crest", nullptr, "lower IN's peak-to-RMS ratio"},
     {"--true-peak", nullptr, "count the peaks between the samples too (4x oversampled)"},
@@ -107,7 +107,7 @@ int RunTune(const CommandLine& Line, std::ostream& Out, std::ostream& Err) {
 
 const ToolCommandRegistrar kTune(
     {"tune", "PLUGIN.so IN",
-     "find the value of a parameter that lines IN up with a reference, or lowers its peak or crest factor",
+     "find the time offset and the value of a parameter that line IN up with a reference, or the value that lowers its peak or crest factor",
      kTuneOptions, "vsttool tune SorvantaPhaseStereo.so bass-di.wav --param Phase --align-to bass-amp.wav", &RunTune});
 
 }  // namespace
