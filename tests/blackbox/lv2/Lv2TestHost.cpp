@@ -37,6 +37,15 @@ const LilvPlugin* TLv2World::Plugin(const std::string& Uri) const {
   return Found;
 }
 
+uint32_t TLv2World::PortIndex(const std::string& Uri, const std::string& Symbol) const {
+  const LilvPlugin* Found = Plugin(Uri);
+  LilvNode* Name = lilv_new_string(FWorld, Symbol.c_str());
+  const LilvPort* Port = Found ? lilv_plugin_get_port_by_symbol(Found, Name) : nullptr;
+  lilv_node_free(Name);
+  if (!Port) throw std::runtime_error("No port " + Symbol + " on " + Uri);
+  return lilv_port_get_index(Found, Port);
+}
+
 TLv2Instance::TLv2Instance(TLv2World& World, const std::string& Uri, const LV2_Feature* const* Features,
                            double SampleRate) {
   const LilvPlugin* Plugin = World.Plugin(Uri);

@@ -40,6 +40,8 @@ class TLv2World {
 
   // Null when the bundle has no plug-in of that URI.
   const LilvPlugin* Plugin(const std::string& Uri) const;
+  // The index of the plug-in's port of that symbol; raises std::runtime_error without one.
+  uint32_t PortIndex(const std::string& Uri, const std::string& Symbol) const;
   // A node of this world, freed with it.
   const LilvNode* Node(const std::string& Uri);
 
