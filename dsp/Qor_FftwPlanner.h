@@ -74,7 +74,8 @@ TFftwPlans<T> MakeFftwPlans(std::int32_t order, unsigned flags) {
 }
 
 // The orders whose plans the embedded wisdom holds: the convolver's stages
-// (8 to 17) and the kernel design (12), with the smaller sizes around them.
+// (8 to 17) and the kernel design (12 for 2048 taps to 17 for 65536, the
+// extended low end at 384 kHz and above), with smaller sizes below them.
 struct TFftwWisdomOrders {
   std::int32_t First;
   std::int32_t Last;
