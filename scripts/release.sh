@@ -7,6 +7,7 @@
 #   rotaphon-VERSION-windows.zip             x64/ and x86/: both plug-ins and vsttool.exe
 #   rotaphon-VERSION-windows-setup.exe       the Windows installer (NSIS)
 #   debug/TARGET/*.debug                     the debug information the shipped binaries were stripped of
+#                                            (the LV2 bundle's in debug/linux-x86_64/BUNDLE/)
 #   SHA256SUMS                               over all of them
 # The version is the top-level CMake project's. Times come from the commit
 # (SOURCE_DATE_EPOCH), so two runs on one commit give the same bytes
@@ -43,6 +44,10 @@ strip_binary() {
   local name=${file##*/} before
   before=$(stat -c %s "$file")
   mkdir -p "$debug"
+  if [[ -e "$debug/$name.debug" ]]; then
+    echo "release.sh: two binaries would share $debug/$name.debug" >&2
+    exit 1
+  fi
   "${tools}objcopy" --only-keep-debug "$file" "$debug/$name.debug"
   "${tools}strip" --remove-section=.comment --remove-section=.note --strip-unneeded "$file"
   (cd "$debug" && "${tools}objcopy" --add-gnu-debuglink="$name.debug" "$file")
@@ -62,9 +67,11 @@ DESTDIR=$stage cmake --install "$work/linux" >>"$work/linux.log"
 for binary in "$stage"/usr/lib/vst/*.so "$stage"/usr/bin/vsttool; do
   strip_binary "" "$binary" "$dist/debug/linux-x86_64"
 done
+# The LV2 binaries share the VST libraries' names: their debug files go apart.
 while IFS= read -r -d '' binary; do
-  strip_binary "" "$binary" "$dist/debug/linux-x86_64"
-done < <(find "$stage/usr/lib" -path '*/lv2/*' -name '*.so' -print0 2>/dev/null)
+  bundle=${binary%/*}
+  strip_binary "" "$binary" "$dist/debug/linux-x86_64/${bundle##*/}"
+done < <(find "$stage/usr/lib" -path '*/lv2/*' -name '*.so' -print0 2>/dev/null | sort -z)
 
 echo "== Debian package"
 deb=$work/deb
