@@ -48,6 +48,7 @@ struct TParseCase {
   const char* Text;
   const char* Separator;
   std::optional<double> Expected;
+  const char* Units = kDegree;
 };
 
 TEST(ParseParameterText, ReadsTypedValuesWithUnitsAndFactors) {
@@ -76,9 +77,15 @@ TEST(ParseParameterText, ReadsTypedValuesWithUnitsAndFactors) {
       {"1E", ".", std::nullopt},
       {"m5", ".", 5.0},  // a suffix before the number does not count
       {"\t\n 12 \r", ".", 12.0},
+      // Multi-byte characters whose last byte is the Latin-1 micro or degree
+      // sign stay whole: as the units they are taken away, and no sign is read.
+      {"4\xE2\x82\xB5", ".", 4.0, "\xE2\x82\xB5"},              // U+20B5
+      {"4\xF0\x9F\x82\xB5", ".", 4.0, "\xF0\x9F\x82\xB5"},      // U+1F0B5
+      {"4\xE2\x82\xB0", ".", 4.0, "\xE2\x82\xB0"},              // U+20B0
+      {"4\xF0\x9F\x82\xB0", ".", 4.0, "\xF0\x9F\x82\xB0"},      // U+1F0B0
   };
   for (const auto& Case : Cases) {
-    const auto Value = ParseParameterText(Case.Text, kDegree, Case.Separator);
+    const auto Value = ParseParameterText(Case.Text, Case.Units, Case.Separator);
     ASSERT_EQ(Value.has_value(), Case.Expected.has_value()) << Case.Text;
     if (Value) {
       EXPECT_DOUBLE_EQ(*Value, *Case.Expected) << Case.Text;
