@@ -11,6 +11,8 @@ packages=(
   clang libclang-rt-14-dev
   xvfb xauth
   libfreetype-dev fonts-dejavu-core
+  # a third-party VST 2.4 plug-in for the tool's tests
+  dragonfly-reverb-vst
 )
 
 exec "$(dirname "$0")/install-packages.sh" "${packages[@]}"

@@ -136,19 +136,18 @@ TEST_F(Render, WarnsWhenAnIntegerEncodingClips) {
 }
 
 TEST_F(Render, ChoosesTheFormatByTheOutputsExtension) {
-  if (!MajorFormatBuiltIn(SF_FORMAT_FLAC)) GTEST_SKIP() << "this libsndfile has no FLAC (no external codecs)";
-  WriteAudio(Path("in.flac"), SineFile(2), SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
-  ASSERT_EQ(Tool({"render", kStereoPlugin, Path("in.flac"), Path("out.wav")}).ExitCode, 0);
-  EXPECT_EQ(ReadAudio(Path("out.wav")).Format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
-  ASSERT_EQ(Tool({"render", kStereoPlugin, Path("in.flac"), Path("out.AIF")}).ExitCode, 0);
+  WriteAudio(Path("in.wav"), SineFile(2), SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+  ASSERT_EQ(Tool({"render", kStereoPlugin, Path("in.wav"), Path("out.au")}).ExitCode, 0);
+  EXPECT_EQ(ReadAudio(Path("out.au")).Format, SF_FORMAT_AU | SF_FORMAT_PCM_16);
+  ASSERT_EQ(Tool({"render", kStereoPlugin, Path("in.wav"), Path("out.AIF")}).ExitCode, 0);
   EXPECT_EQ(ReadAudio(Path("out.AIF")).Format, SF_FORMAT_AIFF | SF_FORMAT_PCM_16);
   // An extension libsndfile does not know keeps the input's format, and says so.
-  const TProcessResult Unknown = Tool({"render", kStereoPlugin, Path("in.flac"), Path("out.take1")});
+  const TProcessResult Unknown = Tool({"render", kStereoPlugin, Path("in.wav"), Path("out.take1")});
   ASSERT_EQ(Unknown.ExitCode, 0) << Unknown.Output;
-  EXPECT_NE(Unknown.Output.find("has no extension libsndfile knows; writing the input's format, FLAC"),
+  EXPECT_NE(Unknown.Output.find("has no extension libsndfile knows; writing the input's format, WAV"),
             std::string::npos)
       << Unknown.Output;
-  EXPECT_EQ(ReadAudio(Path("out.take1")).Format, SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
+  EXPECT_EQ(ReadAudio(Path("out.take1")).Format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
 }
 
 // A pipe (or a device such as /dev/null) is written where it is: a file
