@@ -3,6 +3,7 @@
 // desktop's opener, and the X server going away under the editor.
 #include "tests/blackbox/editor/EditorPoints.h"
 #include "tests/support/PluginEditorFixture.h"
+#include "tests/support/SkipForLackOf.h"
 #include "tests/support/StandInOpener.h"
 #include "tests/support/X11Rig.h"
 #include "tests/support/X11TestHost.h"
@@ -33,7 +34,7 @@ TEST_F(TEditorLinks, MakersNameBelowTheDialIsALinkToo) {
 
 TEST(TEditorServerLoss, ServerGoingAwayNeitherCrashesNorHangsTheHost) {
   TXvfbServer server(24);
-  if (!server.Running()) GTEST_SKIP() << "No virtual X server: " << server.Problem();
+  if (!server.Running()) QOR_SKIP_FOR_LACK_OF("No virtual X server: " + server.Problem());
   UseServer(server);
   {
     TX11TestHost host(server.DisplayName(), 0, 0, 320, 300);
