@@ -65,10 +65,13 @@ TEST_F(TMonoEditor, LetteringIsNoLink) {
   FHost->PressKey(TModifierKey::Control, true);
   Click(RightButton, TitleLinkX, TitleLinkY);
   FHost->PressKey(TModifierKey::Control, false);
-  IdleAWhile();
+  EXPECT_TRUE(IdleUntil([&] { return Phase() == 0.0f; }));
   EXPECT_EQ(Phase(), 0.0f) << "Ctrl with the right button resets, also on the lettering";
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  EXPECT_FALSE(opener.Ran());
+  // Nothing to wait for but time: longer than the stereo build's opener
+  // takes to start after the same clicks.
+  constexpr auto Patience = std::chrono::milliseconds(200);
+  std::this_thread::sleep_for(Patience);
+  EXPECT_FALSE(opener.Ran()) << "no opener started within " << Patience.count() << " ms of the clicks";
 }
 
 }  // namespace
