@@ -22,6 +22,7 @@ using QorHost::AudioBuffer;
 
 constexpr std::size_t kBlock = 256;
 constexpr int kBlocks = 400;
+constexpr int kLowEnd = 2;
 // Summed over other partitions in another order, the same products differ in the last bits.
 constexpr float kSettledTolerance = 1e-5f;
 
@@ -56,13 +57,16 @@ TEST_P(Concurrency, ParameterWritesDuringProcessingAreSafe) {
   std::atomic<int> Writes = 0;
   const auto WritesSoFar = [&] { return Writes.load(std::memory_order_relaxed); };
   std::thread Writer([&] {
-    // The user interface thread: the host's parameter entry and reads of the values.
+    // The user interface thread: the host's parameter entry and reads of the
+    // values; a switch of the low end also reports the new delay from here.
     for (int Step = 0; !Done.load(); ++Step) {
       Apply(Record, {static_cast<float>(Step % 360), Step % 3 == 0});
+      Record.setParameter(&Record, kLowEnd, Step % 5 == 0 ? 1.0f : 0.0f);
       (void)Record.getParameter(&Record, 0);
       Writes.fetch_add(1, std::memory_order_relaxed);
     }
     Apply(Record, kLastWritten);
+    Record.setParameter(&Record, kLowEnd, 0.0f);
   });
   // On a loaded machine the two threads may take turns on one core: the
   // blocks go on until the writer has had its turn during them.
