@@ -7,6 +7,10 @@
 # tests must pass on the unchanged copy first. Exits 1 when a mutant
 # survives or cannot be applied or built.
 #
+# A patch is a "What:" line, a "Caught by:" line and a diff with one line of
+# context (git diff -U1), so that changes nearby rarely stop it applying; one
+# that no longer applies is reported as broken, to be made again.
+#
 #   tests/mutants/run.sh                          # every mutant
 #   tests/mutants/run.sh tests/mutants/png-*.patch
 set -euo pipefail
