@@ -24,12 +24,16 @@ class ImpulseResponse : public testing::TestWithParam<std::tuple<TPhaseBuild, TS
 
 TEST_P(ImpulseResponse, EqualsTheReferenceDesign) {
   const auto& [Build, Setting] = GetParam();
-  TPhaseEffect Effect(Build);
-  Effect.SetPhase(Setting.Degrees);
-  Effect.SetSuppressRinging(Setting.SuppressRinging);
-  const TChannels Output = Effect.Process(OnEveryChannel(Impulse(kResponseFrames), Build.Channels), kBlock);
-  for (const std::vector<float>& Channel : Output)
-    EXPECT_LT(ImpulseResponseError(Channel, 0, Setting.Degrees, Setting.SuppressRinging), kKernelTolerance);
+  // Up to 48 kHz the standard kernel keeps its 2048 taps.
+  for (const float Rate : {44100.0f, 48000.0f}) {
+    SCOPED_TRACE(Rate);
+    TPhaseEffect Effect(Build, Rate);
+    Effect.SetPhase(Setting.Degrees);
+    Effect.SetSuppressRinging(Setting.SuppressRinging);
+    const TChannels Output = Effect.Process(OnEveryChannel(Impulse(kResponseFrames), Build.Channels), kBlock);
+    for (const std::vector<float>& Channel : Output)
+      EXPECT_LT(ImpulseResponseError(Channel, 0, Setting.Degrees, Setting.SuppressRinging), kKernelTolerance);
+  }
 }
 
 const TSetting kSettings[] = {

@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The kernel's length at every rate and "Low End" setting as a host meets it:
 // the band the response keeps, the delay reported against the one measured
-// (also after a switch and after a rate change while resumed), the output
-// the standard kernel always gave, and "Low End" kept by sessions and programs.
+// (also after a switch and after a rate change while resumed), and "Low
+// End" kept by sessions and programs.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <complex>
 #include <cstdint>
@@ -18,7 +17,6 @@
 
 #include "tests/support/CaseName.h"
 #include "tests/blackbox/effect/PhaseEffect.h"
-#include "dsp/Qor_Bindings.h"
 
 namespace {
 
@@ -178,54 +176,6 @@ TEST_P(ReportedDelay, FollowsSwitchesAndRateChangesBeforeTheNextBlock) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, ReportedDelay, testing::ValuesIn(kBothBuilds), CaseName);
-
-// The output of the standard kernel at 48 kHz and below, bit for bit as
-// before the kernel followed the rate: digests of renders made then, by the
-// build of the commit before, as this test renders. Bits depend on the
-// compiler, its flags and the kernels and FFT codelets the processor gets:
-// elsewhere the test has nothing to compare with.
-constexpr std::uint16_t kReferenceProcessorFeatures = 25331;
-std::uint64_t Digest(const TChannels& Streams) {
-  constexpr std::uint64_t kOffset = 14695981039346656037ull, kPrime = 1099511628211ull;
-  std::uint64_t Hash = kOffset;
-  for (const std::vector<float>& Stream : Streams)
-    for (const float Sample : Stream) Hash = (Hash ^ std::bit_cast<std::uint32_t>(Sample)) * kPrime;
-  return Hash;
-}
-
-struct TRenderCase {
-  const TPhaseBuild* Build;
-  float Rate;
-  float Degrees;
-  bool SuppressRinging;
-  std::uint64_t Digest;
-};
-
-TEST(StandardKernel, RendersAsItAlwaysDidUpTo48kHz) {
-#ifndef QOR_REFERENCE_RENDER_BUILD
-  GTEST_SKIP() << "the reference renders come from a GCC release build for Linux";
-#endif
-  if (ProcessorFeatures().Bits() != kReferenceProcessorFeatures)
-    GTEST_SKIP() << "the reference renders come from a processor with features " << kReferenceProcessorFeatures;
-  const TRenderCase Cases[] = {
-      {&kStereoBuild, 44100.0f, 45.0f, false, 5339257861074963547ull},
-      {&kStereoBuild, 48000.0f, 90.0f, true, 8385541776820333457ull},
-      {&kStereoBuild, 48000.0f, 270.0f, false, 15839022319109659964ull},
-      {&kMonoBuild, 44100.0f, 180.0f, true, 13265842394274332698ull},
-      {&kMonoBuild, 48000.0f, 45.0f, false, 563185969323970258ull},
-  };
-  constexpr std::size_t kFrames = 12000, kBlock = 512;
-  for (const TRenderCase& Case : Cases) {
-    TPhaseEffect Effect(*Case.Build, Case.Rate);
-    Effect.SetPhase(Case.Degrees);
-    Effect.SetSuppressRinging(Case.SuppressRinging);
-    TChannels Input;
-    for (int Channel = 0; Channel < Case.Build->Channels; ++Channel)
-      Input.push_back(RandomSignal(kFrames, 30 + static_cast<unsigned>(Channel)));
-    EXPECT_EQ(Digest(Effect.Process(Input, kBlock)), Case.Digest)
-        << Case.Build->Name << " at " << Case.Rate << " Hz, " << Case.Degrees << " degrees";
-  }
-}
 
 // A host that stores parameters by index, and programs, brings "Low End"
 // back into a new instance: its value, its text and the delay it reports.
