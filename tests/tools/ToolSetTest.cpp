@@ -84,6 +84,11 @@ TEST(VstToolSet, SetsParametersByIndexOrNameAsValuesOrTypedText) {
       {{"--set-text", "Phase=22,5"}, 2, "the plug-in did not take '22,5' for Phase: it still shows 45\xC2\xB0"},
       {{"--set-text", "Phase=abc"}, 2, "did not take 'abc'"},
       {{"--set-text", "Phase=inf"}, 2, "did not take 'inf'"},
+      {{"--set-text", "Phase=9O"}, 2, "did not take '9O'"},
+      {{"--set-text", "Phase=4 5"}, 2, "did not take '4 5'"},
+      {{"--set-text", "Phase=0x10"}, 2, "did not take '0x10'"},
+      {{"--set-text", "Phase=1e2"}, 0, "set Phase = 100\xC2\xB0 (normalised 0.277778)\n"},
+      {{"--set-text", "Phase=-0"}, 0, "set Phase = 0\xC2\xB0 (normalised 0)\n"},
       // No parser of its own: the texts the switch shows.
       {{"--set-text", "Suppress Ringing=on"}, 0, "set Suppress Ringing = On (normalised 1)\n"},
       {{"--set-text", "Suppress Ringing= OFF "}, 0, "set Suppress Ringing = Off (normalised 0)\n"},
