@@ -61,14 +61,53 @@ TEST_F(Render, RotatesAStereoFileWithTheDelayCompensated) {
   EXPECT_EQ(FilesIn(Directory()), (std::set<std::string>{"in.wav", "out.wav"}));
 }
 
+struct TUncompensatedCase {
+  const char* Name;
+  const char* Plugin;
+  int Channels;
+  int Frames;
+  const char* Block;
+};
+
+void PrintTo(const TUncompensatedCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
+class RenderWithoutCompensation : public TToolFixture, public testing::WithParamInterface<TUncompensatedCase> {};
+
+// Without compensation the output is the compensated one behind the reported
+// delay: nothing of the input's end may be cut off, on every routing.
+TEST_P(RenderWithoutCompensation, IsTheCompensatedRenderDelayed) {
+  const TUncompensatedCase& Case = GetParam();
+  TAudio Input = SineFile(Case.Channels);
+  Input.Samples.resize(static_cast<std::size_t>(Case.Frames * Case.Channels));
+  WriteAudio(Path("in.wav"), Input, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+  const std::vector<std::string> Common = {"render", Case.Plugin, Path("in.wav"), "--block", Case.Block};
+  std::vector<std::string> Compensated = Common, Delayed = Common;
+  Compensated.push_back(Path("compensated.wav"));
+  Delayed.insert(Delayed.end(), {Path("delayed.wav"), "--no-delay-compensation"});
+  ASSERT_EQ(Tool(Compensated).ExitCode, 0);
+  const TProcessResult Result = Tool(Delayed);
+  ASSERT_EQ(Result.ExitCode, 0) << Result.Output;
+  const TAudio Aligned = ReadAudio(Path("compensated.wav")), Late = ReadAudio(Path("delayed.wav"));
+  ASSERT_EQ(Late.Channels, Aligned.Channels);
+  ASSERT_EQ(Late.Frames(), Aligned.Frames() + kDelay);
+  EXPECT_TRUE(std::equal(Aligned.Samples.begin(), Aligned.Samples.end(), Late.Samples.begin() + kDelay * Late.Channels));
+}
+
+const TUncompensatedCase kUncompensated[] = {
+    {"StereoFile", kStereoPlugin, 2, kFrames, "512"},
+    {"ShorterThanTheDelay", kStereoPlugin, 2, 100, "512"},
+    {"MonoFileIntoBothInputs", kStereoPlugin, 1, kFrames, "100"},
+    {"StereoFileDualMono", kMonoPlugin, 2, kFrames, "100"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Routings, RenderWithoutCompensation, testing::ValuesIn(kUncompensated), CaseName);
+
 TEST_F(Render, WithoutCompensationKeepsTheReportedDelay) {
   WriteAudio(Path("in.wav"), SineFile(1), SF_FORMAT_WAV | SF_FORMAT_FLOAT);
   const TProcessResult Result =
       Tool({"render", kMonoPlugin, Path("in.wav"), Path("out.wav"), "--no-delay-compensation", "--block", "100"});
   ASSERT_EQ(Result.ExitCode, 0) << Result.Output;
-  const TAudio Output = ReadAudio(Path("out.wav"));
-  EXPECT_EQ(Output.Frames(), kFrames);
-  EXPECT_LT(RotationError(Output, 0, 0, 45.0, kDelay), kFloatTolerance);
+  EXPECT_LT(RotationError(ReadAudio(Path("out.wav")), 0, 0, 45.0, kDelay), kFloatTolerance);
 }
 
 // A mono file feeds both inputs of the stereo build.

@@ -5,6 +5,8 @@
 // By default the plug-in's reported delay is compensated: the output is
 // aligned with the input and the delayed end is flushed out with silence, so
 // the output is as long as the input (plus the tail the plug-in reports).
+// Without compensation it is longer by the delay, the input's end flushed
+// out all the same.
 // How channels are routed: RenderLoop.h.
 #include <ostream>
 

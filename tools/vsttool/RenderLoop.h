@@ -37,8 +37,9 @@ class BlockRenderer {
   BlockRenderer(HostedPlugin& Plugin, const ChannelRouting& Routing, int FileChannels, int32_t Block,
                 bool CompensateDelay);
 
-  // Frames a render of InputFrames writes: the input plus the plug-in's tail.
-  int64_t OutputFrames(int64_t InputFrames) const { return InputFrames + FTail; }
+  // Frames a render of InputFrames writes: the input plus the plug-in's tail,
+  // and its delay where that is kept, so that the input's end is flushed out.
+  int64_t OutputFrames(int64_t InputFrames) const { return InputFrames + FTail + (FCompensateDelay ? 0 : FDelay); }
   int64_t Delay() const { return FDelay; }
   int64_t Tail() const { return FTail; }
 
