@@ -3,7 +3,6 @@
 // one parameter that lines the input up with a reference, or that lowers its
 // peak or crest factor, and prints it with the render command that applies it.
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <ostream>
 #include <stdexcept>
@@ -11,16 +10,13 @@
 #include "tools/vsttool/Command.h"
 #include "tools/vsttool/CommandOptions.h"
 #include "tools/vsttool/FileRender.h"
+#include "tools/vsttool/RenderLine.h"
 #include "tools/vsttool/TuneObjectives.h"
 #include "tools/vsttool/Tuning.h"
 
 namespace {
 
 constexpr double kLongestExcerptSeconds = 24.0 * 60.0 * 60.0;
-// Characters a shell takes literally.
-constexpr std::string_view kPlainCharacters =
-    "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-+=.,/:@%";
-
 constexpr ToolOption kTuneOptions[] = {
     {"--param", "NAME", "the parameter to tune, by name or index (needed)"},
     {"--align-to", "REF", "line IN up with REF: the least difference (for a plug-in that keeps the level, the loudest sum)"},
@@ -64,29 +60,12 @@ TuneOptions ReadOptions(const CommandLine& Line) {
   return Options;
 }
 
-std::string Quoted(const std::string& Argument) {
-  if (!Argument.empty() && Argument.find_first_not_of(kPlainCharacters) == std::string::npos) return Argument;
-  std::string Text = "'";
-  for (const char Character : Argument) Text += Character == '\'' ? std::string("'\\''") : std::string(1, Character);
-  return Text + "'";
-}
-
-// The shortest text that reads back as the same float.
-std::string ExactText(float Value) {
-  char Text[32];
-  const auto Result = std::to_chars(Text, Text + sizeof(Text), Value);
-  return std::string(Text, Result.ptr);
-}
-
 ParameterSetting TunedSetting(const TuneJob& Job, float Value) { return {Job.Parameter, ExactText(Value), false}; }
 
 std::string RenderCommandLine(const TuneJob& Job, const std::string& Output, float Value) {
-  std::string Line = "vsttool render " + Quoted(Job.Plugin) + ' ' + Quoted(Job.Input) + ' ' + Quoted(Output);
   std::vector<ParameterSetting> Settings = Job.Settings;
   Settings.push_back(TunedSetting(Job, Value));
-  for (const ParameterSetting& Setting : Settings)
-    Line += std::string(Setting.Typed ? " --set-text " : " --set ") + Quoted(Setting.Parameter + '=' + Setting.Value);
-  return Line;
+  return ::RenderCommandLine(Job.Plugin, Job.Input, Output, Settings);
 }
 
 std::string Fixed(double Value, int Decimals) {
