@@ -9,6 +9,7 @@
 #include <numbers>
 #include <thread>
 
+#include "platform/Qor_FileDescriptor.h"
 #include "tests/support/CaseName.h"
 #include "tools/vsttool/PendingFile.h"
 #include "tests/support/SkipOnWindows.h"
@@ -189,6 +190,100 @@ TEST_F(Render, ChoosesTheFormatByTheOutputsExtension) {
       << Unknown.Output;
   EXPECT_EQ(ReadAudio(Path("out.take1")).Format, SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
 }
+
+// What a session file says besides its samples: tags, a broadcast time
+// reference (its place on a timeline), two cue points, an instrument with a loop.
+constexpr uint32_t kTimeReference = 172800000;
+constexpr int kCueCount = 2;
+
+void WriteSessionFile(const std::string& Path, const TAudio& Audio) {
+  SF_INFO Info{0, Audio.SampleRate, Audio.Channels, SF_FORMAT_WAV | SF_FORMAT_PCM_24, 0, 0};
+  SNDFILE* File = sf_open_fd(OpenFileDescriptor(Path, TFileAccess::Write), SFM_WRITE, &Info, SF_TRUE);
+  ASSERT_NE(File, nullptr);
+  sf_set_string(File, SF_STR_TITLE, "Take 3");
+  sf_set_string(File, SF_STR_ARTIST, "Kick In");
+  SF_BROADCAST_INFO Broadcast{};
+  Broadcast.time_reference_low = kTimeReference;
+  sf_command(File, SFC_SET_BROADCAST_INFO, &Broadcast, sizeof(Broadcast));
+  SF_CUES Cues{};
+  Cues.cue_count = kCueCount;
+  for (int Index = 0; Index < kCueCount; ++Index) Cues.cue_points[Index] = {Index + 1, 100u * Index, 0, 0, 0, 100u * Index, ""};
+  sf_command(File, SFC_SET_CUE, &Cues, sizeof(Cues));
+  SF_INSTRUMENT Instrument{};
+  Instrument.basenote = 36;
+  Instrument.loop_count = 1;
+  Instrument.loops[0] = {SF_LOOP_FORWARD, 10, 900, 0};
+  sf_command(File, SFC_SET_INSTRUMENT, &Instrument, sizeof(Instrument));
+  sf_writef_float(File, Audio.Samples.data(), Audio.Frames());
+  sf_close(File);
+}
+
+struct TMetadataSeen {
+  std::string Title, Artist;
+  uint32_t TimeReference = 0;
+  uint32_t Cues = 0;
+  bool Instrument = false;
+};
+
+TMetadataSeen ReadMetadata(const std::string& Path) {
+  SF_INFO Info{};
+  SNDFILE* File = sf_open_fd(OpenFileDescriptor(Path, TFileAccess::Read), SFM_READ, &Info, SF_TRUE);
+  if (!File) throw std::runtime_error("cannot read " + Path);
+  TMetadataSeen Seen;
+  for (auto [Type, Text] : {std::pair{SF_STR_TITLE, &Seen.Title}, std::pair{SF_STR_ARTIST, &Seen.Artist}})
+    if (const char* String = sf_get_string(File, Type)) *Text = String;
+  SF_BROADCAST_INFO Broadcast{};
+  if (sf_command(File, SFC_GET_BROADCAST_INFO, &Broadcast, sizeof(Broadcast)) == SF_TRUE)
+    Seen.TimeReference = Broadcast.time_reference_low;
+  sf_command(File, SFC_GET_CUE_COUNT, &Seen.Cues, sizeof(Seen.Cues));
+  SF_INSTRUMENT Instrument{};
+  Seen.Instrument = sf_command(File, SFC_GET_INSTRUMENT, &Instrument, sizeof(Instrument)) == SF_TRUE;
+  sf_close(File);
+  return Seen;
+}
+
+struct TMetadataCase {
+  const char* Name;
+  std::vector<std::string> Options;  // the output's name first
+  bool Tags, Broadcast, CuesAndInstrument;
+  // The note on what was left out; empty for none.
+  const char* Note;
+};
+
+void PrintTo(const TMetadataCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
+class RenderMetadata : public TToolFixture, public testing::WithParamInterface<TMetadataCase> {};
+
+TEST_P(RenderMetadata, CarriesWhatTheOutputHoldsAndSaysWhatNot) {
+  const TMetadataCase& Case = GetParam();
+  if (Case.Options.front().ends_with(".flac") && !MajorFormatBuiltIn(SF_FORMAT_FLAC))
+    GTEST_SKIP() << "this libsndfile has no FLAC (no external codecs)";
+  WriteSessionFile(Path("in.wav"), SineFile(2));
+  std::vector<std::string> Arguments = {"render", kStereoPlugin, Path("in.wav"), Path(Case.Options.front())};
+  Arguments.insert(Arguments.end(), Case.Options.begin() + 1, Case.Options.end());
+  const TProcessResult Result = Tool(Arguments);
+  ASSERT_EQ(Result.ExitCode, 0) << Result.Output;
+  const TMetadataSeen Seen = ReadMetadata(Path(Case.Options.front()));
+  EXPECT_EQ(Seen.Title, Case.Tags ? "Take 3" : "");
+  EXPECT_EQ(Seen.Artist, Case.Tags ? "Kick In" : "");
+  EXPECT_EQ(Seen.TimeReference, Case.Broadcast ? kTimeReference : 0u);
+  EXPECT_EQ(Seen.Cues, Case.CuesAndInstrument ? kCueCount : 0u);
+  EXPECT_EQ(Seen.Instrument, Case.CuesAndInstrument);
+  if (*Case.Note == '\0')
+    EXPECT_EQ(Result.Output.find("note:"), std::string::npos) << Result.Output;
+  else
+    EXPECT_NE(Result.Output.find(Case.Note), std::string::npos) << Result.Output;
+}
+
+const TMetadataCase kMetadataCases[] = {
+    {"IntoWav", {"out.wav"}, true, true, true, ""},
+    {"IntoFlac", {"out.flac"}, true, false, false,
+     "out.flac has no place for the input's broadcast info, 2 cue points and instrument with its loops\n"},
+    {"IntoAu", {"out.au"}, false, false, false, "has no place for the input's tags (title, artist), broadcast info"},
+    {"Stripped", {"out.wav", "--strip-metadata"}, false, false, false, ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Formats, RenderMetadata, testing::ValuesIn(kMetadataCases), CaseName);
 
 // A pipe (or a device such as /dev/null) is written where it is: a file
 // renamed over it would take its place.

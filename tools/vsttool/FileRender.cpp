@@ -28,6 +28,21 @@ void WarnWhenCutShort(const SoundFile& Input, const FileRenderJob& Job, std::ost
   Err << Line;
 }
 
+// Says in one line what of the input's metadata the output's format has no
+// place for, as the finished file reads back.
+void NoteMetadataLeftOut(const SoundMetadata& Carried, const std::string& Written, const FileRenderJob& Job,
+                         std::ostream& Err) {
+  std::string Missing;
+  try {
+    Missing = MissingMetadata(Carried, SoundFile::OpenRead(Written).Metadata());
+  } catch (const SoundFileError&) {
+    return;  // a file libsndfile writes but cannot read back is still the output asked for
+  }
+  if (!Missing.empty())
+    Err << "vsttool " << Job.Command << ": note: " << Job.Output << " has no place for the input's " << Missing
+        << '\n';
+}
+
 }  // namespace
 
 // Rendering onto the input would read what it has just overwritten: the
@@ -50,8 +65,10 @@ FileRenderReport RenderFile(const FileRenderJob& Job, std::ostream* Report, std:
   HostedPlugin Plugin(Job.Plugin, Routing.Instances, SampleRate, Job.Block, Job.Settings, Report);
   const int Format = OutputFormat(Input.Format(), Major, Routing.OutputChannels, Input.SampleRate(), Job.Encoding);
 
-  SoundFile Output = SoundFile::OpenWrite(Utf8FromPath(Pending.TemporaryPath()), Job.Output, Format,
-                                          Routing.OutputChannels, Input.SampleRate());
+  const std::string WrittenPath = Utf8FromPath(Pending.TemporaryPath());
+  SoundFile Output = SoundFile::OpenWrite(WrittenPath, Job.Output, Format, Routing.OutputChannels, Input.SampleRate());
+  const SoundMetadata Carried = Job.StripMetadata ? SoundMetadata{} : Input.Metadata();
+  Output.SetMetadata(Carried);
   BlockRenderer Renderer(Plugin, Routing, Input.Channels(), Job.Block, Job.CompensateDelay);
   ProgressBar Bar(Err, Job.Command, Renderer.OutputFrames(Input.Frames()));
   int64_t Written = 0, BeyondFullScale = 0;
@@ -63,6 +80,8 @@ FileRenderReport RenderFile(const FileRenderJob& Job, std::ostream* Report, std:
         Bar.Update(Written += Frames);
       });
   Output.Close();
+  // An output written in place (a pipe) cannot be read back.
+  if (!Carried.Empty() && Pending.TemporaryPath() != Pending.Target()) NoteMetadataLeftOut(Carried, WrittenPath, Job, Err);
   Pending.Commit();
   if (BeyondFullScale > 0 && !IsFloatingPoint(Format))
     Err << "vsttool " << Job.Command << ": warning: " << BeyondFullScale

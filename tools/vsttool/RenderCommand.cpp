@@ -23,6 +23,7 @@ constexpr ToolOption kRenderOptions[] = {
     {"--no-delay-compensation", nullptr, "keep the plug-in's reported delay in the output"},
     {"--format", "NAME", "wav, aiff, flac, ogg, caf, w64, au or rf64 (default: OUT's extension, else IN's format)"},
     {"--encoding", "NAME", "pcm16, pcm24, pcm32, float, double or vorbis (default: IN's, where the format takes it)"},
+    {"--strip-metadata", nullptr, "leave IN's tags, broadcast info, cue points and instrument out (default: carry them)"},
 };
 
 FileRenderJob ReadOptions(const CommandLine& Line) {
@@ -35,6 +36,7 @@ FileRenderJob ReadOptions(const CommandLine& Line) {
   Job.CompensateDelay = !Line.Has("--no-delay-compensation");
   Job.Format = Line.Text("--format");
   Job.Encoding = Line.Text("--encoding");
+  Job.StripMetadata = Line.Has("--strip-metadata");
   return Job;
 }
 

@@ -12,6 +12,8 @@
 
 #include <sndfile.h>
 
+#include "tools/vsttool/SoundMetadata.h"
+
 // Why a file could not be read or written; the message names the file.
 class SoundFileError : public std::runtime_error {
  public:
@@ -39,6 +41,10 @@ class SoundFile {
   // The frames the file's header promises when the file holds fewer (it was
   // cut short); none otherwise.
   std::optional<int64_t> PromisedFrames() const;
+
+  SoundMetadata Metadata() const { return ReadMetadata(FHandle); }
+  // Before the first Write.
+  void SetMetadata(const SoundMetadata& Metadata) { WriteMetadata(FHandle, Metadata); }
 
   // Up to Frames frames into Interleaved (resized to Channels x Frames); answers the frames read.
   int64_t Read(std::vector<float>& Interleaved, int64_t Frames);
