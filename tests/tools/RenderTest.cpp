@@ -155,13 +155,64 @@ TEST_F(Render, KeepsTheInputsFormatOrWritesTheOneAskedFor) {
     ASSERT_EQ(Flac.ExitCode, 0) << Flac.Output;
     EXPECT_EQ(ReadAudio(Path("out.flac")).Format & SF_FORMAT_TYPEMASK, SF_FORMAT_FLAC);
   } else {
-    // libsndfile accepts the format and only fails to open the file: no empty file may stay.
     EXPECT_EQ(Flac.ExitCode, 1) << Flac.Output;
+    EXPECT_NE(Flac.Output.find("this libsndfile was built without FLAC"), std::string::npos) << Flac.Output;
     EXPECT_EQ(FilesIn(Directory()), (std::set<std::string>{"in.wav", "same.wav"}));
   }
   ASSERT_EQ(Tool({"render", kStereoPlugin, Path("in.wav"), Path("out.aiff"), "--format", "aiff", "--encoding", "float"}).ExitCode, 0);
   EXPECT_EQ(ReadAudio(Path("out.aiff")).Format, SF_FORMAT_AIFF | SF_FORMAT_FLOAT);
 }
+
+struct TCodecCase {
+  const char* Name;
+  std::vector<std::string> Options;  // the output's name first
+  int Format;  // as the output reads back; 0 where it is refused
+  const char* Refusal;
+  const char* Title;  // what a libsndfile without external codecs names
+};
+
+void PrintTo(const TCodecCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
+class RenderCodec : public TToolFixture, public testing::WithParamInterface<TCodecCase> {};
+
+// The formats of libsndfile's external codecs, by the extensions it lists
+// for them; a build without them names the format it lacks.
+TEST_P(RenderCodec, WritesTheFormatItsNameSaysOrNamesWhatIsWrong) {
+  const TCodecCase& Case = GetParam();
+  TAudio Input = SineFile(2);
+  Input.SampleRate = 48000;  // one Opus takes
+  WriteAudio(Path("in.wav"), Input, SF_FORMAT_WAV | SF_FORMAT_PCM_24);
+  std::vector<std::string> Arguments = {"render", kStereoPlugin, Path("in.wav"), Path(Case.Options.front())};
+  Arguments.insert(Arguments.end(), Case.Options.begin() + 1, Case.Options.end());
+  const TProcessResult Result = Tool(Arguments);
+  if (!MajorFormatBuiltIn(SF_FORMAT_OGG)) {
+    EXPECT_EQ(Result.ExitCode, 1) << Result.Output;
+    EXPECT_NE(Result.Output.find(std::string("this libsndfile was built without ") + Case.Title), std::string::npos)
+        << Result.Output;
+  } else if (Case.Format == 0) {
+    EXPECT_EQ(Result.ExitCode, 2) << Result.Output;
+    EXPECT_NE(Result.Output.find(Case.Refusal), std::string::npos) << Result.Output;
+  } else {
+    ASSERT_EQ(Result.ExitCode, 0) << Result.Output;
+    EXPECT_EQ(Result.Output.find("note:"), std::string::npos) << Result.Output;
+    EXPECT_EQ(ReadAudio(Path(Case.Options.front())).Format, Case.Format);
+  }
+  if (Result.ExitCode != 0) {
+    EXPECT_EQ(FilesIn(Directory()), (std::set<std::string>{"in.wav"}));
+  }
+}
+
+const TCodecCase kCodecCases[] = {
+    {"Mp3", {"out.mp3"}, SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, "", "MPEG Layer III"},
+    {"Opus", {"out.opus"}, SF_FORMAT_OGG | SF_FORMAT_OPUS, "", "Ogg Opus"},
+    {"OggIsVorbis", {"out.ogg"}, SF_FORMAT_OGG | SF_FORMAT_VORBIS, "", "Ogg Vorbis"},
+    {"Pcm24IntoOgg", {"out.ogg", "--encoding", "pcm24"}, 0,
+     "--encoding pcm24 does not go into OGG (OGG Container format); it takes vorbis, opus", "Ogg Vorbis"},
+    {"FloatIntoFlac", {"out.flac", "--encoding", "float"}, 0,
+     "--encoding float does not go into FLAC (Free Lossless Audio Codec); it takes pcm16, pcm24", "FLAC"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Formats, RenderCodec, testing::ValuesIn(kCodecCases), CaseName);
 
 // Integer encodings saturate rather than wrap round, and say so.
 TEST_F(Render, WarnsWhenAnIntegerEncodingClips) {
@@ -371,7 +422,8 @@ const TToolFailure kFailures[] = {
     {"ValueNotANumber", {kStereoPlugin, "@in.wav", "@out.wav", "--set", "0=half"}, 2, "from 0 to 1"},
     {"BadBlock", {kStereoPlugin, "@in.wav", "@out.wav", "--block", "0"}, 2, "--block"},
     {"UnknownFormat", {kStereoPlugin, "@in.wav", "@out.wav", "--format", "mp9"}, 2, "unknown format 'mp9'"},
-    {"ImpossibleEncoding", {kStereoPlugin, "@in.wav", "@out.flac", "--format", "flac", "--encoding", "float"}, 2, "cannot write that format"},
+    {"EncodingTheFormatDoesNotTake", {kStereoPlugin, "@in.wav", "@out.au", "--encoding", "vorbis"}, 2,
+     "--encoding vorbis does not go into AU (Sun/NeXT); it takes pcm16, pcm24, pcm32, float, double"},
     {"ChannelsThatDoNotFit", {kStereoPlugin, "@three.wav", "@out.wav"}, 2, "3 channels"},
     {"UnknownOption", {kStereoPlugin, "@in.wav", "@out.wav", "--fast"}, 2, "unknown option --fast"},
     {"MissingFile", {kStereoPlugin, "@in.wav"}, 2, "expected PLUGIN.so IN OUT"},

@@ -133,8 +133,9 @@ const TToolFailure kFailures[] = {
     {"RateTooLow", {"--rate", "100", "--csv", "@r.csv"}, 2, "--rate needs a number from 8000 to 768000 Hz, got '100'"},
     {"RateNotANumber", {"--rate", "fast", "--csv", "@r.csv"}, 2, "--rate"},
     {"UnknownParameter", {"--set", "Colour=1", "--csv", "@r.csv"}, 2, "no parameter named 'Colour'"},
-    {"UnwritableTable", {"--csv", "@no/such/folder/r.csv"}, 1, "cannot write"},
-    {"UnwritablePlot", {"--png", "@no/such/folder/r.png"}, 1, "cannot write"},
+    {"UnwritableTable", {"--csv", "@no/such/folder/r.csv"}, 1, "folder/r.csv: No such file or directory"},
+    {"UnwritablePlot", {"--png", "@no/such/folder/r.png"}, 1, "folder/r.png: No such file or directory"},
+    {"PlotThatIsNoPng", {"--csv", "@r.csv", "--png", "@r.jpg"}, 2, "r.jpg: --png writes a PNG image; name it FILE.png"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ResponseFailure, testing::ValuesIn(kFailures), CaseName);

@@ -2,6 +2,7 @@
 #include "tools/vsttool/CommandOptions.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <iterator>
@@ -42,6 +43,12 @@ std::string NumberText(double Value) {
 
 std::string Counted(int Count, const std::string& Thing) {
   return std::to_string(Count) + " " + Thing + (Count == 1 ? "" : "s");
+}
+
+std::string Lowered(std::string_view Text) {
+  std::string Result(Text);
+  for (char& Character : Result) Character = static_cast<char>(std::tolower(static_cast<unsigned char>(Character)));
+  return Result;
 }
 
 std::string CommandLine::Text(std::string_view Option, const std::string& Default) const {

@@ -29,6 +29,8 @@ std::optional<Number> ParseWholeNumber(std::string_view Text) {
 std::string NumberText(double Value);
 // "1 channel", "2 channels".
 std::string Counted(int Count, const std::string& Thing);
+// In lower case, ASCII letters only: names, extensions.
+std::string Lowered(std::string_view Text);
 
 class CommandLine {
  public:

@@ -11,6 +11,7 @@
 #include "tools/vsttool/Progress.h"
 #include "tools/vsttool/RenderLoop.h"
 #include "tools/vsttool/SoundFile.h"
+#include "tools/vsttool/SoundFormats.h"
 
 namespace {
 
@@ -60,10 +61,10 @@ FileRenderReport RenderFile(const FileRenderJob& Job, std::ostream* Report, std:
   WarnWhenCutShort(Input, Job, Err);
   const auto SampleRate = static_cast<float>(Input.SampleRate());
   PendingFile Pending(PathFromUtf8(Job.Output));
-  const int Major = OutputMajorFormat(Job.Output, Input.Format(), Job.Format, Err);
+  const FormatChoice Choice = ChooseOutputFormat(Job.Output, Input.Format(), Job.Format, Err);
   const ChannelRouting Routing = RoutingFor(Job.Plugin, Input.Channels(), SampleRate, Job.Block);
   HostedPlugin Plugin(Job.Plugin, Routing.Instances, SampleRate, Job.Block, Job.Settings, Report);
-  const int Format = OutputFormat(Input.Format(), Major, Routing.OutputChannels, Input.SampleRate(), Job.Encoding);
+  const int Format = OutputFormat(Input.Format(), Choice, Routing.OutputChannels, Input.SampleRate(), Job.Encoding);
 
   const std::string WrittenPath = Utf8FromPath(Pending.TemporaryPath());
   SoundFile Output = SoundFile::OpenWrite(WrittenPath, Job.Output, Format, Routing.OutputChannels, Input.SampleRate());

@@ -31,9 +31,7 @@ float NormalisedValue(const ParameterSetting& Setting) {
 std::string Folded(std::string_view Text) {
   while (!Text.empty() && std::isspace(static_cast<unsigned char>(Text.front()))) Text.remove_prefix(1);
   while (!Text.empty() && std::isspace(static_cast<unsigned char>(Text.back()))) Text.remove_suffix(1);
-  std::string Result(Text);
-  for (char& Character : Result) Character = static_cast<char>(std::tolower(static_cast<unsigned char>(Character)));
-  return Result;
+  return Lowered(Text);
 }
 
 // Whether Text is what the parameter shows now, with or without its label, in any case.

@@ -21,8 +21,8 @@ constexpr int32_t kLargestBlock = 1 << 20;
 constexpr ToolOption kRenderOptions[] = {
     {"--block", "N", "hand the plug-in blocks of N samples, 1 to 1048576 (default 512)"},
     {"--no-delay-compensation", nullptr, "keep the plug-in's reported delay in the output"},
-    {"--format", "NAME", "wav, aiff, flac, ogg, caf, w64, au or rf64 (default: OUT's extension, else IN's format)"},
-    {"--encoding", "NAME", "pcm16, pcm24, pcm32, float, double or vorbis (default: IN's, where the format takes it)"},
+    {"--format", "NAME", "an extension libsndfile knows: wav, flac, ogg, opus, mp3, aiff, w64, au, ... (default: OUT's)"},
+    {"--encoding", "NAME", "pcm16, pcm24, pcm32, float, double, vorbis or opus (default: OUT's, else IN's)"},
     {"--strip-metadata", nullptr, "leave IN's tags, broadcast info, cue points and instrument out (default: carry them)"},
 };
 

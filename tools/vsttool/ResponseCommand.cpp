@@ -4,7 +4,9 @@
 // frequency as a table and as a plot; without either file the table goes to
 // standard output. A unit impulse goes into every input; the first output is
 // measured. Phase and group delay have the plug-in's reported delay removed.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <ostream>
 #include <stdexcept>
@@ -53,6 +55,8 @@ ResponseOptions ReadOptions(const CommandLine& Line) {
   Options.Length = Line.Value("--length", kBlock, kLongestLength, kDefaultLength, "samples");
   Options.Csv = Line.Text("--csv");
   Options.Png = Line.Text("--png");
+  if (!Options.Png.empty() && Lowered(Utf8FromPath(PathFromUtf8(Options.Png).extension())) != ".png")
+    throw std::invalid_argument(Options.Png + ": --png writes a PNG image; name it FILE.png");
   return Options;
 }
 
@@ -62,7 +66,7 @@ void WriteFile(const std::string& Path, Writer&& Write) {
   PendingFile Pending(PathFromUtf8(Path));
   {
     std::ofstream Stream(Pending.TemporaryPath(), std::ios::binary);
-    if (!Stream) throw std::runtime_error("cannot write " + Path);
+    if (!Stream) throw std::runtime_error("cannot write " + Path + ": " + std::strerror(errno));
     Write(Stream);
     Stream.flush();
     if (!Stream) throw std::runtime_error("cannot write " + Path);

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Audio files through libsndfile: reading and writing interleaved floats, and
-// output formats by name.
+// Audio files through libsndfile: reading and writing interleaved floats and
+// what the files hold besides. Output formats by name: SoundFormats.h.
 #pragma once
 
 #include <cstdint>
@@ -60,23 +60,3 @@ class SoundFile {
   SF_INFO FInfo;
   std::string FPath;
 };
-
-bool IsFloatingPoint(int Format);
-
-// The major formats this libsndfile has built in (a build without external
-// codecs has no FLAC or Ogg), as libsndfile describes them.
-std::vector<SF_FORMAT_INFO> BuiltInMajorFormats();
-
-// The major format of an output: the one MajorName names (the libsndfile
-// name, e.g. "wav", "flac", "aiff", "ogg"), else the one Path's extension
-// names as libsndfile knows them, else the input's, which Notes is told.
-// Raises std::invalid_argument for an unknown name or an extension that
-// names another format than MajorName.
-int OutputMajorFormat(const std::string& Path, int InputFormat, const std::string& MajorName, std::ostream& Notes);
-
-// The whole format of an output of the major format: the named sample
-// encoding ("pcm16", "pcm24", "pcm32", "float", "double", "vorbis"), else the
-// input's where the major format takes it, else the major format's own.
-// Raises std::invalid_argument for an unknown name or a combination
-// libsndfile cannot write.
-int OutputFormat(int InputFormat, int Major, int Channels, int SampleRate, const std::string& EncodingName);
