@@ -355,6 +355,34 @@ TEST_F(Render, WritesIntoAPipeInPlace) {
   EXPECT_EQ(FilesIn(Directory()), (std::set<std::string>{"in.wav", "pipe.au"}));
 }
 
+// "-" is standard input or output, in a pipeline as sox's is: the audio
+// comes out as a render into a file does, and what the tool says goes to
+// standard error. A format that must seek back into its header is refused
+// with one that can go to a pipe.
+TEST_F(Render, TakesStandardInputAndOutputForMinus) {
+  QOR_SKIP_ON_WINDOWS("a POSIX shell's pipelines");
+  WriteAudio(Path("in.wav"), SineFile(2), SF_FORMAT_WAV | SF_FORMAT_PCM_24);
+  ASSERT_EQ(Tool({"render", kStereoPlugin, Path("in.wav"), Path("file.au"), "--set-text", "Phase=90"}).ExitCode, 0);
+  const auto Shell = [&](const std::string& Pipeline) {
+    return RunProcess({"bash", "-c", "cd \"$2\" && " + Pipeline, kVstTool, kStereoPlugin, Directory().string()});
+  };
+  const TProcessResult Out = Shell("\"$0\" render \"$1\" in.wav - --format au --set-text Phase=90 | cat > piped.au");
+  ASSERT_EQ(Out.ExitCode, 0) << Out.Output;
+  EXPECT_EQ(ReadAudio(Path("piped.au")).Samples, ReadAudio(Path("file.au")).Samples);
+  EXPECT_NE(Out.Output.find("into standard output"), std::string::npos) << Out.Output;
+
+  const TProcessResult In = Shell("cat file.au | \"$0\" render \"$1\" - twice.wav --set-text Phase=270");
+  ASSERT_EQ(In.ExitCode, 0) << In.Output;
+  const TAudio Twice = ReadAudio(Path("twice.wav"));
+  EXPECT_EQ(Twice.Frames(), kFrames);  // a stream's length is where it ends
+  EXPECT_LT(RotationError(Twice, 0, 0, 0.0), 1e-3);  // 90 and 270 degrees: a full turn
+
+  const TProcessResult Wav = Shell("\"$0\" render \"$1\" in.wav - | cat > piped.wav");
+  EXPECT_NE(Wav.Output.find("WAV (Microsoft) cannot go to a pipe; --format au can"), std::string::npos) << Wav.Output;
+  EXPECT_EQ(FilesIn(Directory()), (std::set<std::string>{"in.wav", "file.au", "piped.au", "twice.wav", "piped.wav"}));
+  EXPECT_EQ(std::filesystem::file_size(Path("piped.wav")), 0u);
+}
+
 TEST_F(Render, AFileCutShortRendersWhatIsThereAndSaysWhatWasPromised) {
   WriteAudio(Path("in.wav"), SineFile(1), SF_FORMAT_WAV | SF_FORMAT_PCM_16);
   constexpr int kHeaderBytes = 44, kKeptFrames = 5000;

@@ -45,6 +45,9 @@ std::string Counted(int Count, const std::string& Thing) {
   return std::to_string(Count) + " " + Thing + (Count == 1 ? "" : "s");
 }
 
+std::string InputName(const std::string& Path) { return Path == kStandardStream ? "standard input" : Path; }
+std::string OutputName(const std::string& Path) { return Path == kStandardStream ? "standard output" : Path; }
+
 std::string Lowered(std::string_view Text) {
   std::string Result(Text);
   for (char& Character : Result) Character = static_cast<char>(std::tolower(static_cast<unsigned char>(Character)));

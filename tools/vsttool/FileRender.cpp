@@ -4,9 +4,11 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <ostream>
 
 #include "platform/Qor_FilePath.h"
+#include "tools/vsttool/CommandOptions.h"
 #include "tools/vsttool/PendingFile.h"
 #include "tools/vsttool/Progress.h"
 #include "tools/vsttool/RenderLoop.h"
@@ -49,6 +51,7 @@ void NoteMetadataLeftOut(const SoundMetadata& Carried, const std::string& Writte
 // Rendering onto the input would read what it has just overwritten: the
 // files' identity counts, not their names (dir/../dir/b.wav, hard links).
 void RefuseAsOutput(const std::string& Output, const std::string& Source) {
+  if (Output == kStandardStream || Source == kStandardStream) return;
   std::error_code Missing;
   if (std::filesystem::equivalent(PathFromUtf8(Source), PathFromUtf8(Output), Missing))
     throw std::invalid_argument(Output + " is the input file " + Source +
@@ -60,18 +63,22 @@ FileRenderReport RenderFile(const FileRenderJob& Job, std::ostream* Report, std:
   SoundFile Input = SoundFile::OpenRead(Job.Input);
   WarnWhenCutShort(Input, Job, Err);
   const auto SampleRate = static_cast<float>(Input.SampleRate());
-  PendingFile Pending(PathFromUtf8(Job.Output));
+  // Standard output is written as it comes; a file under a temporary name.
+  std::optional<PendingFile> Pending;
+  if (Job.Output != kStandardStream) Pending.emplace(PathFromUtf8(Job.Output));
   const FormatChoice Choice = ChooseOutputFormat(Job.Output, Input.Format(), Job.Format, Err);
   const ChannelRouting Routing = RoutingFor(Job.Plugin, Input.Channels(), SampleRate, Job.Block);
   HostedPlugin Plugin(Job.Plugin, Routing.Instances, SampleRate, Job.Block, Job.Settings, Report);
   const int Format = OutputFormat(Input.Format(), Choice, Routing.OutputChannels, Input.SampleRate(), Job.Encoding);
 
-  const std::string WrittenPath = Utf8FromPath(Pending.TemporaryPath());
-  SoundFile Output = SoundFile::OpenWrite(WrittenPath, Job.Output, Format, Routing.OutputChannels, Input.SampleRate());
+  const std::string WrittenPath = Pending ? Utf8FromPath(Pending->TemporaryPath()) : Job.Output;
+  SoundFile Output =
+      SoundFile::OpenWrite(WrittenPath, OutputName(Job.Output), Format, Routing.OutputChannels, Input.SampleRate());
   const SoundMetadata Carried = Job.StripMetadata ? SoundMetadata{} : Input.Metadata();
   Output.SetMetadata(Carried);
   BlockRenderer Renderer(Plugin, Routing, Input.Channels(), Job.Block, Job.CompensateDelay);
-  ProgressBar Bar(Err, Job.Command, Renderer.OutputFrames(Input.Frames()));
+  // A stream's length is not known before its end: no bar.
+  ProgressBar Bar(Err, Job.Command, Input.IsStream() ? 0 : Renderer.OutputFrames(Input.Frames()));
   int64_t Written = 0, BeyondFullScale = 0;
   Renderer.Run(
       Input.Frames(), [&](std::vector<float>& Interleaved, int64_t Frames) { return Input.Read(Interleaved, Frames); },
@@ -82,8 +89,9 @@ FileRenderReport RenderFile(const FileRenderJob& Job, std::ostream* Report, std:
       });
   Output.Close();
   // An output written in place (a pipe) cannot be read back.
-  if (!Carried.Empty() && Pending.TemporaryPath() != Pending.Target()) NoteMetadataLeftOut(Carried, WrittenPath, Job, Err);
-  Pending.Commit();
+  if (!Carried.Empty() && Pending && Pending->TemporaryPath() != Pending->Target())
+    NoteMetadataLeftOut(Carried, WrittenPath, Job, Err);
+  if (Pending) Pending->Commit();
   if (BeyondFullScale > 0 && !IsFloatingPoint(Format))
     Err << "vsttool " << Job.Command << ": warning: " << BeyondFullScale
         << " samples beyond full scale were clipped; --encoding float keeps them\n";

@@ -42,8 +42,11 @@ FileRenderJob ReadOptions(const CommandLine& Line) {
 
 int RunRender(const CommandLine& Line, std::ostream& Out, std::ostream& Err) {
   const FileRenderJob Job = ReadOptions(Line);
-  const FileRenderReport Report = RenderFile(Job, &Out, Err);
-  Out << "Rendered " << Job.Input << " through " << Report.PluginName << " into " << Job.Output << " ("
+  // Audio on standard output: what the tool says goes aside.
+  std::ostream& Said = Job.Output == kStandardStream ? Err : Out;
+  const FileRenderReport Report = RenderFile(Job, &Said, Err);
+  Said << "Rendered " << InputName(Job.Input) << " through " << Report.PluginName << " into " << OutputName(Job.Output)
+       << " ("
       << Counted(Report.Channels, "channel") << ", " << Report.SampleRate << " Hz, "
       << (Job.CompensateDelay ? "delay of " + std::to_string(Report.Delay) + " samples compensated"
                               : "delay not compensated")
@@ -52,7 +55,8 @@ int RunRender(const CommandLine& Line, std::ostream& Out, std::ostream& Err) {
 }
 
 const ToolCommandRegistrar kRender({"render", "PLUGIN.so IN OUT",
-                                    "run an audio file through a plug-in, its reported delay compensated",
+                                    "run an audio file through a plug-in, its reported delay compensated "
+                                    "(IN or OUT - is standard input or output)",
                                     kRenderOptions,
                                     "vsttool render SorvantaPhaseStereo.so in.wav out.flac --set-text Phase=90",
                                     &RunRender});

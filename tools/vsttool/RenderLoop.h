@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "tools/vsttool/HostedPlugin.h"
@@ -43,24 +44,27 @@ class BlockRenderer {
   int64_t Delay() const { return FDelay; }
   int64_t Tail() const { return FTail; }
 
-  // Renders InputFrames frames. Read(Interleaved, Frames) resizes Interleaved
-  // to Frames frames, fills it and answers how many it read (fewer at the
-  // end); Write(Interleaved, Frames) takes each block of output. Raises
-  // Interrupted between two blocks once a signal arrived.
+  // Renders the input: InputFrames frames, or fewer where Read ends it first
+  // (a stream whose header knows no length). Read(Interleaved, Frames)
+  // resizes Interleaved to Frames frames, fills it and answers how many it
+  // read (fewer at the end); Write(Interleaved, Frames) takes each block of
+  // output. Raises Interrupted between two blocks once a signal arrived.
   template <typename Reader, typename Writer>
   void Run(int64_t InputFrames, Reader&& Read, Writer&& Write) {
     const int64_t Skip = FCompensateDelay ? FDelay : 0;
-    const int64_t Wanted = OutputFrames(InputFrames);
-    int64_t Skipped = 0, Written = 0;
-    while (Written < Wanted) {
+    std::optional<int64_t> Wanted;  // known once the input's end is
+    int64_t Taken = 0, Skipped = 0, Written = 0;
+    while (!Wanted || Written < *Wanted) {
       ThrowIfInterrupted();
-      const int64_t Got = Read(FInterleaved, FBlock);
+      const int64_t Got = std::min(Read(FInterleaved, FBlock), InputFrames - Taken);
+      Taken += Got;
+      if (!Wanted && (Got < FBlock || Taken == InputFrames)) Wanted = OutputFrames(Taken);
       // Past the end of the input: silence flushes the delayed end out.
       std::fill(FInterleaved.begin() + Got * FFileChannels, FInterleaved.end(), 0.0f);
       ProcessBlock();
       const int64_t Drop = std::min<int64_t>(Skip - Skipped, FBlock);
       Skipped += Drop;
-      const int64_t Keep = std::min<int64_t>(FBlock - Drop, Wanted - Written);
+      const int64_t Keep = std::min<int64_t>(FBlock - Drop, Wanted.value_or(Written + FBlock) - Written);
       Interleave(Drop, Keep);
       Write(FResult, Keep);
       Written += Keep;

@@ -9,6 +9,8 @@
 #include <utility>
 
 #include "platform/Qor_FileDescriptor.h"
+#include "tools/vsttool/CommandOptions.h"
+#include "tools/vsttool/SoundFormats.h"
 
 namespace {
 
@@ -24,17 +26,36 @@ int64_t BytesPerSample(int Format) {
   }
 }
 
+struct OpenedFile {
+  SNDFILE* Handle;
+  // A pipe or terminal: no seeking, and a length the header may not know.
+  bool Stream;
+};
+
 // By file descriptor, opened by the platform layer: libsndfile's sf_open
-// would read a Windows path in the ANSI code page. Reason tells why it failed.
-SNDFILE* OpenByName(const std::string& Path, TFileAccess Access, SF_INFO& Info, std::string& Reason) {
-  const int Descriptor = OpenFileDescriptor(Path, Access);
+// would read a Windows path in the ANSI code page. "-" is standard input or
+// output, left open when done. Reason tells why it failed.
+OpenedFile OpenByName(const std::string& Path, TFileAccess Access, SF_INFO& Info, std::string& Reason) {
+  const bool Standard = Path == kStandardStream;
+  const int Descriptor = Standard ? StandardStreamDescriptor(Access) : OpenFileDescriptor(Path, Access);
   if (Descriptor < 0) {
     Reason = std::strerror(errno);
-    return nullptr;
+    return {nullptr, false};
   }
-  SNDFILE* Handle = sf_open_fd(Descriptor, Access == TFileAccess::Read ? SFM_READ : SFM_WRITE, &Info, SF_TRUE);
-  if (!Handle) Reason = sf_strerror(nullptr);
-  return Handle;
+  const bool Stream = !IsSeekable(Descriptor);
+  SNDFILE* Handle =
+      sf_open_fd(Descriptor, Access == TFileAccess::Read ? SFM_READ : SFM_WRITE, &Info, Standard ? SF_FALSE : SF_TRUE);
+  if (!Handle) {
+    Reason = sf_strerror(nullptr);
+    // Most formats write their length into the header when done, which a pipe cannot take back.
+    // Appended piece by piece: one concatenation trips a false g++ 12 warning.
+    if (Stream && Access == TFileAccess::Write) {
+      Reason += ' ';
+      Reason += MajorFormatName(Info.format & SF_FORMAT_TYPEMASK);
+      Reason += " cannot go to a pipe; --format au can";
+    }
+  }
+  return {Handle, Stream};
 }
 
 }  // namespace
@@ -42,9 +63,10 @@ SNDFILE* OpenByName(const std::string& Path, TFileAccess Access, SF_INFO& Info, 
 SoundFile SoundFile::OpenRead(const std::string& Path) {
   SF_INFO Info{};
   std::string Reason;
-  SNDFILE* Handle = OpenByName(Path, TFileAccess::Read, Info, Reason);
-  if (!Handle) throw SoundFileError("cannot read " + Path + ": " + Reason);
-  return SoundFile(Handle, Info, Path);
+  const OpenedFile Opened = OpenByName(Path, TFileAccess::Read, Info, Reason);
+  const std::string Name = InputName(Path);
+  if (!Opened.Handle) throw SoundFileError("cannot read " + Name + ": " + Reason);
+  return SoundFile(Opened.Handle, Info, Name, Opened.Stream);
 }
 
 SoundFile SoundFile::OpenWrite(const std::string& Path, const std::string& Name, int Format, int Channels,
@@ -54,15 +76,18 @@ SoundFile SoundFile::OpenWrite(const std::string& Path, const std::string& Name,
   Info.channels = Channels;
   Info.samplerate = SampleRate;
   std::string Reason;
-  SNDFILE* Handle = OpenByName(Path, TFileAccess::Write, Info, Reason);
-  if (!Handle) throw SoundFileError("cannot write " + Name + ": " + Reason);
+  const OpenedFile Opened = OpenByName(Path, TFileAccess::Write, Info, Reason);
+  if (!Opened.Handle) throw SoundFileError("cannot write " + Name + ": " + Reason);
   // Integer encodings saturate at full scale instead of wrapping round.
-  sf_command(Handle, SFC_SET_CLIPPING, nullptr, SF_TRUE);
-  return SoundFile(Handle, Info, Name);
+  sf_command(Opened.Handle, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+  return SoundFile(Opened.Handle, Info, Name, Opened.Stream);
 }
 
 SoundFile::SoundFile(SoundFile&& Other) noexcept
-    : FHandle(std::exchange(Other.FHandle, nullptr)), FInfo(Other.FInfo), FPath(std::move(Other.FPath)) {}
+    : FHandle(std::exchange(Other.FHandle, nullptr)),
+      FInfo(Other.FInfo),
+      FPath(std::move(Other.FPath)),
+      FStream(Other.FStream) {}
 
 SoundFile::~SoundFile() {
   if (FHandle) sf_close(FHandle);

@@ -22,11 +22,11 @@ class SoundFileError : public std::runtime_error {
 
 class SoundFile {
  public:
-  // Opens for reading; raises SoundFileError.
+  // Opens for reading, "-" standard input; raises SoundFileError.
   static SoundFile OpenRead(const std::string& Path);
-  // Creates Path for writing with the given format; messages call the file
-  // Name (a file written under a temporary name is named by its final one).
-  // Raises SoundFileError.
+  // Creates Path for writing with the given format, "-" standard output;
+  // messages call the file Name (a file written under a temporary name is
+  // named by its final one). Raises SoundFileError.
   static SoundFile OpenWrite(const std::string& Path, const std::string& Name, int Format, int Channels, int SampleRate);
 
   SoundFile(SoundFile&& Other) noexcept;
@@ -36,7 +36,10 @@ class SoundFile {
   int Channels() const { return FInfo.channels; }
   int SampleRate() const { return FInfo.samplerate; }
   int Format() const { return FInfo.format; }
+  // What the header says; of a stream it may be no more than a bound.
   int64_t Frames() const { return FInfo.frames; }
+  // A pipe or terminal, read or written in one pass.
+  bool IsStream() const { return FStream; }
 
   // The frames the file's header promises when the file holds fewer (it was
   // cut short); none otherwise.
@@ -54,9 +57,11 @@ class SoundFile {
   void Close();
 
  private:
-  SoundFile(SNDFILE* Handle, const SF_INFO& Info, std::string Path) : FHandle(Handle), FInfo(Info), FPath(std::move(Path)) {}
+  SoundFile(SNDFILE* Handle, const SF_INFO& Info, std::string Path, bool Stream)
+      : FHandle(Handle), FInfo(Info), FPath(std::move(Path)), FStream(Stream) {}
 
   SNDFILE* FHandle;
   SF_INFO FInfo;
   std::string FPath;
+  bool FStream;
 };

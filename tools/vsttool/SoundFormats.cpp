@@ -186,7 +186,8 @@ FormatChoice ChooseOutputFormat(const std::string& Path, int InputFormat, const 
   }
   if (FromExtension) return *FromExtension;
   const int Major = InputFormat & SF_FORMAT_TYPEMASK;
-  Notes << "vsttool render: note: " << Path << " has no extension libsndfile knows; writing the input's format, "
+  if (Path != kStandardStream)
+    Notes << "vsttool render: note: " << Path << " has no extension libsndfile knows; writing the input's format, "
         << MajorFormatName(Major) << " (--format chooses another)\n";
   return {Major};
 }
