@@ -111,11 +111,12 @@ TEST_F(Render, WithoutCompensationKeepsTheReportedDelay) {
   EXPECT_LT(RotationError(ReadAudio(Path("out.wav")), 0, 0, 45.0, kDelay), kFloatTolerance);
 }
 
-// A mono file feeds both inputs of the stereo build.
+// A mono file feeds both inputs of the stereo build, and the tool says so.
 TEST_F(Render, AMonoFileFeedsEveryInput) {
   WriteAudio(Path("in.wav"), SineFile(1), SF_FORMAT_WAV | SF_FORMAT_FLOAT);
   const TProcessResult Result = Tool({"render", kStereoPlugin, Path("in.wav"), Path("out.wav")});
   ASSERT_EQ(Result.ExitCode, 0) << Result.Output;
+  EXPECT_NE(Result.Output.find("in.wav has one channel; it is fed to both inputs\n"), std::string::npos) << Result.Output;
   const TAudio Output = ReadAudio(Path("out.wav"));
   ASSERT_EQ(Output.Channels, 2);
   for (int Channel = 0; Channel < 2; ++Channel) EXPECT_LT(RotationError(Output, Channel, 0, 45.0), kFloatTolerance);
@@ -126,6 +127,7 @@ TEST_F(Render, AStereoFileThroughAMonoPluginRunsDualMono) {
   WriteAudio(Path("in.wav"), SineFile(2), SF_FORMAT_WAV | SF_FORMAT_FLOAT);
   const TProcessResult Result = Tool({"render", kMonoPlugin, Path("in.wav"), Path("out.wav"), "--set-text", "Phase=180"});
   ASSERT_EQ(Result.ExitCode, 0) << Result.Output;
+  EXPECT_EQ(Result.Output.find("note:"), std::string::npos) << Result.Output;
   const TAudio Output = ReadAudio(Path("out.wav"));
   ASSERT_EQ(Output.Channels, 2);
   for (int Channel = 0; Channel < 2; ++Channel) EXPECT_LT(RotationError(Output, Channel, Channel, 180.0), kFloatTolerance);
@@ -452,7 +454,9 @@ const TToolFailure kFailures[] = {
     {"UnknownFormat", {kStereoPlugin, "@in.wav", "@out.wav", "--format", "mp9"}, 2, "unknown format 'mp9'"},
     {"EncodingTheFormatDoesNotTake", {kStereoPlugin, "@in.wav", "@out.au", "--encoding", "vorbis"}, 2,
      "--encoding vorbis does not go into AU (Sun/NeXT); it takes pcm16, pcm24, pcm32, float, double"},
-    {"ChannelsThatDoNotFit", {kStereoPlugin, "@three.wav", "@out.wav"}, 2, "3 channels"},
+    {"ChannelsThatDoNotFit", {kStereoPlugin, "@three.wav", "@out.wav"}, 2,
+     "3 channels and the plug-in 2 inputs: give it a file with 2 channels or one channel, or a plug-in with one input "
+     "(a mono build), which runs each channel through its own instance"},
     {"UnknownOption", {kStereoPlugin, "@in.wav", "@out.wav", "--fast"}, 2, "unknown option --fast"},
     {"MissingFile", {kStereoPlugin, "@in.wav"}, 2, "expected PLUGIN.so IN OUT"},
     // The input is read while the output is written: never the same file.

@@ -79,7 +79,8 @@ TEST(VstToolSet, SetsParametersByIndexOrNameAsValuesOrTypedText) {
       {{"--set-text", "Phase=45.0"}, 0, "set Phase = 45\xC2\xB0 (normalised 0.125)\n"},  // the value it has
       {{"--set", "1=1"}, 0, "1  Suppress Ringing = On  (1)\n"},
       {{"--set", "Phase=2"}, 2, "must be a number from 0 to 1"},
-      {{"--set", "Gain=0.5"}, 2, "no parameter named 'Gain'"},
+      {{"--set", "phase=0.25"}, 0, "set Phase = 90\xC2\xB0 (normalised 0.25)\n"},  // one name in any case
+      {{"--set", "Gain=0.5"}, 2, "no parameter named 'Gain'; the plug-in has 'Phase', 'Suppress Ringing'"},
       {{"--set", "7=0.5"}, 2, "outside 0..1"},
       {{"--set-text", "Phase=22,5"}, 2, "the plug-in did not take '22,5' for Phase: it still shows 45\xC2\xB0"},
       {{"--set-text", "Phase=abc"}, 2, "did not take 'abc'"},

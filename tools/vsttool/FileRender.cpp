@@ -68,6 +68,10 @@ FileRenderReport RenderFile(const FileRenderJob& Job, std::ostream* Report, std:
   if (Job.Output != kStandardStream) Pending.emplace(PathFromUtf8(Job.Output));
   const FormatChoice Choice = ChooseOutputFormat(Job.Output, Input.Format(), Job.Format, Err);
   const ChannelRouting Routing = RoutingFor(Job.Plugin, Input.Channels(), SampleRate, Job.Block);
+  if (Routing.SharedInputs > 0)
+    Err << "vsttool " << Job.Command << ": note: " << InputName(Job.Input) << " has one channel; it is fed to "
+        << (Routing.SharedInputs == 2 ? "both inputs" : "all " + std::to_string(Routing.SharedInputs) + " inputs")
+        << '\n';
   HostedPlugin Plugin(Job.Plugin, Routing.Instances, SampleRate, Job.Block, Job.Settings, Report);
   const int Format = OutputFormat(Input.Format(), Choice, Routing.OutputChannels, Input.SampleRate(), Job.Encoding);
 

@@ -109,7 +109,17 @@ int32_t ResolveParameter(PluginInstance& Plugin, const std::string& Parameter) {
     return *Index;
   }
   if (const auto Found = Plugin.ParameterIndex(Parameter)) return *Found;
-  throw std::invalid_argument("no parameter named '" + Parameter + "'");
+  // Else in any case, where that names one parameter.
+  std::vector<int32_t> Matches;
+  std::string Names;
+  for (int32_t Index = 0; Index < Count; ++Index) {
+    const std::string Name = Plugin.ParameterName(Index);
+    if (Folded(Name) == Folded(Parameter)) Matches.push_back(Index);
+    Names += (Names.empty() ? "'" : ", '") + Name + "'";
+  }
+  if (Matches.size() == 1) return Matches.front();
+  throw std::invalid_argument("no parameter named '" + Parameter + "'" + (Matches.empty() ? "" : " in that case") +
+                              "; the plug-in has " + (Names.empty() ? "no parameters" : Names));
 }
 
 bool IsParameterOption(std::string_view Option) {

@@ -23,6 +23,8 @@ struct ChannelRouting {
   int Instances;
   int OutputChannels;
   bool DualMono;
+  // The inputs a mono file feeds where the plug-in has several; 0 otherwise.
+  int SharedInputs;
 
   // Raises std::invalid_argument when the file's channels do not fit the plug-in.
   ChannelRouting(int FileChannels, int Inputs, int Outputs);
