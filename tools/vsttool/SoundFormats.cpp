@@ -86,16 +86,26 @@ std::vector<NamedFormat> KnownFormats() {
   return Known;
 }
 
-// The choice a name makes; raises std::runtime_error for a codec format this build lacks.
+// The choice a name makes, also of a codec format this build lacks.
 std::optional<FormatChoice> FormatNamed(const std::string& Name) {
   const std::string Lower = Lowered(Name);
   for (const NamedFormat& Format : KnownFormats())
     if (Format.Name == Lower) return Format.Choice;
   for (const CodecFormat& Format : kCodecFormats)
-    if (Lower == Format.Name)
-      throw std::runtime_error(std::string("this libsndfile was built without ") + Format.Title +
-                               " (no external codecs): choose another format, such as wav or w64");
+    if (Lower == Format.Name) return Format.Choice;
   return std::nullopt;
+}
+
+// Raises std::runtime_error, naming the format, where this build lacks its codec.
+FormatChoice BuiltIn(const FormatChoice& Choice) {
+  if (std::ranges::any_of(BuiltInMajorFormats(), [&](const SF_FORMAT_INFO& Info) { return Info.format == Choice.Major; }))
+    return Choice;
+  const auto Codec = std::ranges::find_if(kCodecFormats, [&](const CodecFormat& Format) {
+    return Format.Choice.Major == Choice.Major && Format.Choice.Encoding == Choice.Encoding;
+  });
+  throw std::runtime_error("this libsndfile was built without " +
+                           (Codec != std::end(kCodecFormats) ? std::string(Codec->Title) : MajorFormatName(Choice.Major)) +
+                           " (no external codecs): choose another format, such as wav or w64");
 }
 
 std::string KnownNames() {
@@ -182,9 +192,9 @@ FormatChoice ChooseOutputFormat(const std::string& Path, int InputFormat, const 
     if (FromExtension && FromExtension->Major != Named->Major)
       throw std::invalid_argument(Path + " is named as " + MajorFormatName(FromExtension->Major) + " but --format says " +
                                   FormatName + ": give a matching extension or format");
-    return *Named;
+    return BuiltIn(*Named);
   }
-  if (FromExtension) return *FromExtension;
+  if (FromExtension) return BuiltIn(*FromExtension);
   const int Major = InputFormat & SF_FORMAT_TYPEMASK;
   if (Path != kStandardStream)
     Notes << "vsttool render: note: " << Path << " has no extension libsndfile knows; writing the input's format, "
