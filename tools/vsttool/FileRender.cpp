@@ -9,6 +9,7 @@
 
 #include "platform/Qor_FilePath.h"
 #include "tools/vsttool/CommandOptions.h"
+#include "tools/vsttool/MovedInput.h"
 #include "tools/vsttool/PendingFile.h"
 #include "tools/vsttool/Progress.h"
 #include "tools/vsttool/RenderLoop.h"
@@ -84,8 +85,10 @@ FileRenderReport RenderFile(const FileRenderJob& Job, std::ostream* Report, std:
   // A stream's length is not known before its end: no bar.
   ProgressBar Bar(Err, Job.Command, Input.IsStream() ? 0 : Renderer.OutputFrames(Input.Frames()));
   int64_t Written = 0, BeyondFullScale = 0;
+  MovedInput Source(Input, Job.InputShift);
   Renderer.Run(
-      Input.Frames(), [&](std::vector<float>& Interleaved, int64_t Frames) { return Input.Read(Interleaved, Frames); },
+      Input.IsStream() ? kUntilTheInputEnds : Input.Frames(),
+      [&](std::vector<float>& Interleaved, int64_t Frames) { return Source.Read(Interleaved, Frames); },
       [&](const std::vector<float>& Interleaved, int64_t Frames) {
         BeyondFullScale += std::ranges::count_if(Interleaved, [](float Sample) { return std::abs(Sample) > 1.0f; });
         Output.Write(Interleaved, Frames);

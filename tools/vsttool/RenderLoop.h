@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -34,6 +35,9 @@ struct ChannelRouting {
 // The routing for a file of FileChannels through the plug-in at Path (asks one instance).
 ChannelRouting RoutingFor(const std::string& Path, int FileChannels, float SampleRate, int32_t Block);
 
+// A length for BlockRenderer::Run: a stream whose header knows none ends where it ends.
+inline constexpr int64_t kUntilTheInputEnds = std::numeric_limits<int64_t>::max();
+
 class BlockRenderer {
  public:
   // Keeps references to the plug-in and the routing.
@@ -46,21 +50,22 @@ class BlockRenderer {
   int64_t Delay() const { return FDelay; }
   int64_t Tail() const { return FTail; }
 
-  // Renders the input: InputFrames frames, or fewer where Read ends it first
-  // (a stream whose header knows no length). Read(Interleaved, Frames)
-  // resizes Interleaved to Frames frames, fills it and answers how many it
-  // read (fewer at the end); Write(Interleaved, Frames) takes each block of
+  // Renders InputFrames frames, or with kUntilTheInputEnds as many as Read
+  // gives before it first reads short. Read(Interleaved, Frames) resizes
+  // Interleaved to Frames frames, fills it and answers how many it read
+  // (fewer at the end); Write(Interleaved, Frames) takes each block of
   // output. Raises Interrupted between two blocks once a signal arrived.
   template <typename Reader, typename Writer>
   void Run(int64_t InputFrames, Reader&& Read, Writer&& Write) {
     const int64_t Skip = FCompensateDelay ? FDelay : 0;
-    std::optional<int64_t> Wanted;  // known once the input's end is
+    std::optional<int64_t> Wanted;  // known once the input's length is
+    if (InputFrames != kUntilTheInputEnds) Wanted = OutputFrames(InputFrames);
     int64_t Taken = 0, Skipped = 0, Written = 0;
     while (!Wanted || Written < *Wanted) {
       ThrowIfInterrupted();
-      const int64_t Got = std::min(Read(FInterleaved, FBlock), InputFrames - Taken);
+      const int64_t Got = Read(FInterleaved, FBlock);
       Taken += Got;
-      if (!Wanted && (Got < FBlock || Taken == InputFrames)) Wanted = OutputFrames(Taken);
+      if (!Wanted && Got < FBlock) Wanted = OutputFrames(Taken);
       // Past the end of the input: silence flushes the delayed end out.
       std::fill(FInterleaved.begin() + Got * FFileChannels, FInterleaved.end(), 0.0f);
       ProcessBlock();
