@@ -80,9 +80,11 @@ std::vector<NamedFormat> KnownFormats() {
   });
   for (NamedFormat& Format : Majors)
     if (!Has(Format.Name)) Known.push_back(std::move(Format));
-  for (const auto& [Name, Major] : kExtensionAliases)
+  for (const auto& Alias : kExtensionAliases) {
+    const int Major = Alias.second;
     if (std::ranges::any_of(Known, [Major](const NamedFormat& Format) { return Format.Choice.Major == Major; }))
-      Known.push_back({Name, {Major}});
+      Known.push_back({Alias.first, {Major}});
+  }
   return Known;
 }
 

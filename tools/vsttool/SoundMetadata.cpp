@@ -71,9 +71,11 @@ void WriteMetadata(SNDFILE* File, const SoundMetadata& Metadata) {
 
 std::string MissingMetadata(const SoundMetadata& Wanted, const SoundMetadata& Held) {
   std::string Tags;
-  for (const auto& [Type, Text] : Wanted.Strings)
-    if (std::ranges::none_of(Held.Strings, [Type](const auto& String) { return String.first == Type; }))
+  for (const auto& String : Wanted.Strings) {
+    const int Type = String.first;
+    if (std::ranges::none_of(Held.Strings, [Type](const auto& Kept) { return Kept.first == Type; }))
       Tags += (Tags.empty() ? "" : ", ") + std::string(std::ranges::find(kStringTypes, Type, &StringType::Type)->Name);
+  }
   std::vector<std::string> Missing;
   if (!Tags.empty()) Missing.push_back("tags (" + Tags + ")");
   if (!Wanted.Broadcast.empty() && Held.Broadcast.empty()) Missing.emplace_back("broadcast info");
