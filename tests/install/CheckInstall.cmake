@@ -1,8 +1,10 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-# cmake -DBUILD=dir -DVST_DIR=dir -DSCRATCH=dir -P CheckInstall.cmake
+# cmake -DBUILD=dir -DVST_DIR=dir -DSCRATCH=dir [-DLV2_DIR=dir -DLV2_BUNDLE=name
+#       -DLV2_FILES=file;...] -P CheckInstall.cmake
 # Installs BUILD into SCRATCH as a packager's DESTDIR would, under the prefix
-# /usr/local, and fails unless exactly the two plug-ins and vsttool land
-# where the README says and the installed tool runs the installed plug-in.
+# /usr/local, and fails unless exactly the two plug-ins, the LV2 bundle (on
+# a build that makes one) and vsttool land where the README says and the
+# installed tool runs the installed plug-in.
 set(prefix /usr/local)
 file(REMOVE_RECURSE ${SCRATCH})
 # The install writes its manifest into the build tree: the user's own install's list is kept.
@@ -21,12 +23,21 @@ if(failed)
 endif()
 
 # A relative plug-in folder lies under the prefix; an absolute one ($HOME/.vst) stands alone.
-if(IS_ABSOLUTE ${VST_DIR})
-  set(vst_folder ${SCRATCH}${VST_DIR})
-else()
-  set(vst_folder ${SCRATCH}${prefix}/${VST_DIR})
-endif()
+function(installed_folder folder result)
+  if(IS_ABSOLUTE ${folder})
+    set(${result} ${SCRATCH}${folder} PARENT_SCOPE)
+  else()
+    set(${result} ${SCRATCH}${prefix}/${folder} PARENT_SCOPE)
+  endif()
+endfunction()
+installed_folder(${VST_DIR} vst_folder)
 set(expected ${vst_folder}/SorvantaPhaseMono.so ${vst_folder}/SorvantaPhaseStereo.so ${SCRATCH}${prefix}/bin/vsttool)
+if(LV2_DIR)
+  installed_folder(${LV2_DIR} lv2_folder)
+  foreach(file ${LV2_FILES})
+    list(APPEND expected ${lv2_folder}/${LV2_BUNDLE}.lv2/${file})
+  endforeach()
+endif()
 file(GLOB_RECURSE installed LIST_DIRECTORIES false ${SCRATCH}/*)
 list(SORT expected)
 list(SORT installed)

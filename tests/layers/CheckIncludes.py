@@ -10,7 +10,7 @@ import sys
 import tempfile
 
 LAYER_TABLE = pathlib.Path("docs", "DEVELOPING.md")
-PRODUCT_FOLDERS = ("common", "platform", "dsp", "gui", "vst", "effect", "host", "tools")
+PRODUCT_FOLDERS = ("common", "platform", "dsp", "gui", "vst", "lv2", "effect", "host", "tools")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 SYSTEM_INCLUDE = re.compile(r'^\s*#\s*include\s+<([^>]+)>', re.M)
 CODE = re.compile(r"`([^`]*)`")
