@@ -32,6 +32,43 @@ TEST_F(TEditorLinks, MakersNameBelowTheDialIsALinkToo) {
   EXPECT_EQ(opener.WaitForRecord(), std::string("1\n") + SORVANTA_PHASE_WEB_ADDRESS + "\n");
 }
 
+// The page opens on a click, a press and release that stay within a few
+// pixels; a press on the lettering that becomes a drag turns the dial.
+TEST_F(TEditorLinks, LetteringOpensOnAClickNotOnADrag) {
+  TStandInOpener opener;
+  ASSERT_EQ(OpenEditor(), 1);
+  constexpr int DragPixels = 40;
+  constexpr float DegreesPerPixel = 0.8f;
+  Drag(TitleLinkX, TitleLinkY, TitleLinkX, TitleLinkY - DragPixels);
+  EXPECT_NEAR(Phase(), InitialPhase + DragPixels * DegreesPerPixel, AngleTolerance);
+  // Away and back to where it started, released there: still a drag.
+  MovePointer(TitleLinkX, TitleLinkY);
+  IdleAWhile();
+  FHost->PressButton(LeftButton, true);
+  for (const int Y : {TitleLinkY - DragPixels, TitleLinkY}) {
+    IdleAWhile();
+    MovePointer(TitleLinkX, Y);
+  }
+  IdleAWhile();
+  FHost->PressButton(LeftButton, false);
+  IdleAWhile();
+  EXPECT_NEAR(Phase(), InitialPhase + DragPixels * DegreesPerPixel, AngleTolerance);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_FALSE(opener.Ran()) << "a drag opened the page";
+
+  constexpr int Jitter = 2;
+  MovePointer(MakerLinkX, MakerLinkY);
+  IdleAWhile();
+  FHost->PressButton(LeftButton, true);
+  IdleAWhile();
+  EXPECT_FALSE(opener.Ran()) << "the press alone opened the page";
+  MovePointer(MakerLinkX + Jitter, MakerLinkY - Jitter);
+  IdleAWhile();
+  FHost->PressButton(LeftButton, false);
+  IdleAWhile();
+  EXPECT_EQ(opener.WaitForRecord(), std::string("1\n") + SORVANTA_PHASE_WEB_ADDRESS + "\n");
+}
+
 TEST(TEditorServerLoss, ServerGoingAwayNeitherCrashesNorHangsTheHost) {
   TXvfbServer server(24);
   if (!server.Running()) QOR_SKIP_FOR_LACK_OF("No virtual X server: " + server.Problem());
