@@ -40,16 +40,36 @@ not_started() {
   done <"$temporary/LastTestsFailed.log"
 }
 
-# run_tests BUILD CTEST_OPTION...: ctest (its log in BUILD/ctest.log), then
-# reruns of the tests Wine did not start (and only of those), at most
-# max_reruns rounds (logged in BUILD/ctest-reruns.log).
+# take_reruns REPORT RERUNS: the JUnit report with the reruns' outcomes in
+# place of the first ones, as scripts/test.sh adds the reports up.
+take_reruns() {
+  python3 - "$1" "$2" <<'PYTHON'
+import sys
+import xml.etree.ElementTree as ElementTree
+report, reruns = ElementTree.parse(sys.argv[1]), ElementTree.parse(sys.argv[2])
+again = {case.get("name"): case for case in reruns.getroot().iter("testcase")}
+suite = report.getroot()
+for index, case in enumerate(list(suite)):
+    if case.tag == "testcase" and case.get("name") in again:
+        suite.remove(case)
+        suite.insert(index, again[case.get("name")])
+suite.set("failures", str(sum(1 for case in suite.iter("testcase") if case.find("failure") is not None)))
+report.write(sys.argv[1], encoding="utf-8", xml_declaration=True)
+PYTHON
+}
+
+# run_tests BUILD CTEST_OPTION...: ctest (its log in BUILD/ctest.log, its
+# report in BUILD/junit.xml), then reruns of the tests Wine did not start
+# (and only of those), at most max_reruns rounds (logged in
+# BUILD/ctest-reruns.log, their outcomes taken into the report).
 run_tests() {
   local build=$1
   shift
-  local status reruns=0 failed rerun
+  local status reruns=0 failed rerun own=0
   rm -f "$build/ctest-reruns.log"
   set +e
-  ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@" | tee "$build/ctest.log"
+  ctest --test-dir "$build" --output-on-failure -j "$jobs" --output-junit "$PWD/$build/junit.xml" "$@" \
+    | tee "$build/ctest.log"
   status=${PIPESTATUS[0]}
   set -e
   while [[ $status -ne 0 && $reruns -lt $max_reruns ]]; do
@@ -57,15 +77,17 @@ run_tests() {
     rerun=$(not_started "$build" | paste -sd, -)
     [[ -n "$rerun" ]] || break
     # Tests that ran and failed stay failed: the rerun is for the others.
-    local own=$((failed - $(tr ',' '\n' <<<"$rerun" | wc -l)))
+    own=$((own + failed - $(tr ',' '\n' <<<"$rerun" | wc -l)))
     reruns=$((reruns + 1))
     echo "== Wine did not start tests $rerun; rerun round $reruns"
     set +e
-    ctest --test-dir "$build" --output-on-failure -j "$jobs" -I "0,0,0,$rerun" | tee -a "$build/ctest-reruns.log"
+    ctest --test-dir "$build" --output-on-failure -j "$jobs" -I "0,0,0,$rerun" --output-junit "$PWD/$build/rerun.xml" \
+      | tee -a "$build/ctest-reruns.log"
     status=${PIPESTATUS[0]}
+    take_reruns "$build/junit.xml" "$build/rerun.xml"
     set -e
-    [[ $own -eq 0 ]] || status=1
   done
+  [[ $own -eq 0 ]] || status=1
   echo "== Windows $(basename "$build"): $reruns rerun rounds for programs Wine did not start"
   return "$status"
 }
