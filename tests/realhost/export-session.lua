@@ -1,5 +1,6 @@
 -- SPDX-License-Identifier: GPL-3.0-or-later
--- Reopens the session, prints its first plug-in's restored parameters,
+-- Reopens the session, prints its first plug-in's restored parameters (if
+-- the track has one),
 -- exports the track's region as WAV into DIR/export and closes. (Lua cannot
 -- set a session range, so the region's extent stands for it.)
 -- Usage: ardour7-lua export-session.lua DIR NAME
@@ -14,14 +15,17 @@ for region in track:to_track():playlist():region_list():iter() do
   regionStart = region:position():samples()
   regionEnd = regionStart + region:length():samples()
 end
-local insert = track:nth_plugin(0)
-local plugin = insert:to_insert():plugin(0)
-local controls = insert:to_automatable()
-for parameter = 0, plugin:parameter_count() - 1 do
-  local control = controls:automation_control(Evoral.Parameter(ARDOUR.AutomationType.PluginAutomation, 0, parameter), false)
-  print(string.format("restored %s = %.6f", plugin:parameter_label(parameter), control:get_value()))
+local function PrintRestored(insert)
+  local plugin = insert:to_insert():plugin(0)
+  local controls = insert:to_automatable()
+  for parameter = 0, plugin:parameter_count() - 1 do
+    local control = controls:automation_control(Evoral.Parameter(ARDOUR.AutomationType.PluginAutomation, 0, parameter), false)
+    print(string.format("restored %s=%.6f", plugin:parameter_label(parameter), control:get_value()))
+  end
 end
-track, insert, plugin, controls = nil, nil, nil, nil
+local insert = track:nth_plugin(0)
+if not insert:isnil() then PrintRestored(insert) end
+track, insert = nil, nil
 collectgarbage()
 
 local export = Session:simple_export()

@@ -1,7 +1,8 @@
 -- SPDX-License-Identifier: GPL-3.0-or-later
 -- Makes the session the reopen runs export: one stereo track holding a 3 s
 -- WAV region, the plug-in at PLUGIN_PATH as its first plug-in, each
--- "Name=value" argument set through the plug-in's automation controls.
+-- "Name=value" argument set through the plug-in's automation controls. An
+-- empty PLUGIN_PATH leaves the track without a plug-in.
 -- Usage: ardour7-lua make-session.lua DIR NAME PLUGIN_PATH [Name=value ...]
 local dir, name, pluginPath = arg[1], arg[2], arg[3]
 local sampleRate = 48000
@@ -30,27 +31,32 @@ assert(not region:isnil(), "the bounce made no region")
 track:remove_processor(generator, nil, true)
 track:playlist():add_region(region, Temporal.timepos_t(0), 1, false)
 
-local insert = ARDOUR.LuaAPI.new_plugin(Session, FindPlugin(pluginPath), ARDOUR.PluginType.LXVST, "")
-assert(not insert:isnil(), "cannot instantiate " .. pluginPath)
-assert(track:add_processor_by_index(insert, 0, nil, true) == 0, "cannot add the plug-in")
-
-local plugin = insert:to_insert():plugin(0)
-local controls = insert:to_automatable()
-for index = 4, #arg do
-  local label, value = arg[index]:match("^(.-)=(.*)$")
-  local found = false
-  for parameter = 0, plugin:parameter_count() - 1 do
-    if plugin:parameter_label(parameter) == label then
-      controls:automation_control(Evoral.Parameter(ARDOUR.AutomationType.PluginAutomation, 0, parameter), false)
-              :set_value(tonumber(value), PBD.GroupControlDisposition.NoGroup)
-      found = true
+local function AddPlugin(path, settings)
+  local insert = ARDOUR.LuaAPI.new_plugin(Session, FindPlugin(path), ARDOUR.PluginType.LXVST, "")
+  assert(not insert:isnil(), "cannot instantiate " .. path)
+  assert(track:add_processor_by_index(insert, 0, nil, true) == 0, "cannot add the plug-in")
+  local plugin = insert:to_insert():plugin(0)
+  local controls = insert:to_automatable()
+  for _, setting in ipairs(settings) do
+    local label, value = setting:match("^(.-)=(.*)$")
+    local found = false
+    for parameter = 0, plugin:parameter_count() - 1 do
+      if plugin:parameter_label(parameter) == label then
+        controls:automation_control(Evoral.Parameter(ARDOUR.AutomationType.PluginAutomation, 0, parameter), false)
+                :set_value(tonumber(value), PBD.GroupControlDisposition.NoGroup)
+        found = true
+      end
     end
+    assert(found, "no parameter " .. tostring(label))
   end
-  assert(found, "no parameter " .. tostring(label))
+  return plugin:name()
 end
 
+local made = "no plug-in"
+if pluginPath ~= "" then made = AddPlugin(pluginPath, {table.unpack(arg, 4)}) end
+
 Session:save_state("", false, false, false, false, false)
-print("made " .. plugin:name())
-insert, plugin, controls, track, region = nil, nil, nil, nil, nil
+print("made " .. made)
+track, region = nil, nil
 collectgarbage()
 close_session()
