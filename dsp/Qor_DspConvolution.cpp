@@ -164,6 +164,18 @@ void TLowLatencyConvolution32::LoadImpulseResponse(std::span<const float> data) 
   LoadImpulseResponse(data.data(), static_cast<std::int32_t>(data.size()));
 }
 
+void TLowLatencyConvolution32::ClearHistory() {
+  for (TChannelHistory& history : FChannels) {
+    history.Input.Clear();
+    history.Output.Clear();
+  }
+  if (FGrid) FGrid->ClearHistory();
+  for (const auto& stage : FConvStages) stage->ClearHistory();
+  FInputPosition = 0;
+  FOutputPosition = 0;
+  FBlockPosition = 0;
+}
+
 void TLowLatencyConvolution32::ProcessBlock(const float* input, float* output, std::int32_t sampleFrames) {
   ProcessChannels(&input, &output, sampleFrames);
 }

@@ -39,6 +39,9 @@ class TLowLatencyConvolution32 : public TObject {
   // allocates nothing; another padded length rebuilds and clears the history.
   void LoadImpulseResponse(const float* data, std::int32_t sampleFrames);
   void LoadImpulseResponse(std::span<const float> data);
+  // Forgets the signal heard so far: the stream goes on as a fresh one with
+  // the loaded response. Allocates nothing.
+  void ClearHistory();
 
   // Input and output may be the same buffer.
   void ProcessBlock(const float* input, float* output, std::int32_t sampleFrames);

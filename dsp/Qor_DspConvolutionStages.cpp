@@ -73,6 +73,12 @@ void TLatencyGrid32::Emit(std::int32_t channel, const TOutputRing& output) {
   output.Add(0, FTime.Data(), FLatency);
 }
 
+void TLatencyGrid32::ClearHistory() {
+  FFrames.Clear();
+  FAccumulators.Clear();
+  FBlock = 0;
+}
+
 TLowLatencyConvolutionStage32::TLowLatencyConvolutionStage32(std::int32_t partitionSize, std::int32_t startPos,
                                                              std::int32_t latency, std::int32_t count)
     : FPartitionSize(partitionSize),
@@ -134,6 +140,12 @@ void TFrameStage32::PerformConvolution(std::int32_t channel, const float* signal
 void TFrameStage32::Advance() {
   if (WorksThisBlock()) FRingPosition = (FRingPosition + 1) % FCount;
   TLowLatencyConvolutionStage32::Advance();
+}
+
+void TFrameStage32::ClearHistory() {
+  FAccumulators.Clear();
+  FRingPosition = 0;
+  TLowLatencyConvolutionStage32::ClearHistory();
 }
 
 TGridStage32::TGridStage32(std::int32_t order, std::int32_t startPos, std::int32_t latency, std::int32_t count,

@@ -54,6 +54,8 @@ class TLatencyGrid32 {
   void Emit(std::int32_t channel, const TOutputRing& output);
   // Once per block, after every channel.
   void Advance() { ++FBlock; }
+  // Back to the state of a fresh grid.
+  void ClearHistory();
 
  private:
   float* Frame(std::int32_t channel, std::uint32_t block) {
@@ -89,6 +91,8 @@ class TLowLatencyConvolutionStage32 {
   virtual void PerformConvolution(std::int32_t channel, const float* signalIn, const TOutputRing& output) = 0;
   // Steps the schedule; once per block, after every channel.
   virtual void Advance() { FMod = (FMod + 1) & FModAnd; }
+  // Back to the schedule's start with nothing accumulated.
+  virtual void ClearHistory() { FMod = 0; }
 
   std::int32_t Count() const { return FCount; }
   std::int32_t Latency() const { return FLatency; }
@@ -125,6 +129,7 @@ class TFrameStage32 final : public TLowLatencyConvolutionStage32 {
   void CalculateIRSpectrums(const float* impulseResponse) override;
   void PerformConvolution(std::int32_t channel, const float* signalIn, const TOutputRing& output) override;
   void Advance() override;
+  void ClearHistory() override;
 
  private:
   float* Accumulator(std::int32_t channel, std::int32_t slot) {

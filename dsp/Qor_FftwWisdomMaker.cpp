@@ -10,7 +10,8 @@
 
 namespace {
 
-// Convolver stages use orders 8 to 17, the kernel design order 12.
+// Convolver stages use orders 8 to 17, the kernel design orders 12 (2048
+// taps) to 17 (65536: the extended low end at 384 kHz and above).
 constexpr std::int32_t FirstFloatOrder = 6;
 constexpr std::int32_t LastFloatOrder = 17;
 constexpr std::int32_t FirstDoubleOrder = 6;

@@ -7,19 +7,38 @@
 #include <bit>
 #include <cmath>
 #include <mutex>
-#include <numbers>
 
 namespace {
 
-constexpr int32_t kKernelLength = 2048;
-// The design multiplies by pi/180 rounded to single precision (0.01745329238474369).
-constexpr float kDegreesToRadians = static_cast<float>(std::numbers::pi / 180.0);
 constexpr int32_t kPhaseParameter = 0;
 constexpr int32_t kSuppressRingingParameter = 1;
+constexpr int32_t kLowEndParameter = 2;
 constexpr float kInitialPhase = 45.0f;
 constexpr float kSwitchThreshold = 0.5f;
 constexpr int32_t kMonoChannels = 1;
 constexpr int32_t kStereoChannels = 2;
+
+// A parameter of two values that shows its own texts for them.
+TDeclaredItem SwitchParameter(const std::string& DisplayName, const std::string& ShortLabel, const std::string& OnChange,
+                              const std::string& OnDisplay) {
+  return TDeclaredItem{{
+      {"CurveFactor", 1.0},
+      {"DisplayName", DisplayName},
+      {"Flags", TIdentifierSet{{"ppfParameterIsSwitch", "ppfParameterUsesIntegerMinMax",
+                                "ppfParameterSupportsDisplayIndex"}}},
+      {"LargeStepFloat", 1.0},
+      {"LargeStepInteger", int64_t{1}},
+      {"Max", 1.0},
+      {"MaxInteger", int64_t{1}},
+      {"OnCustomParameterDisplay", TMethodName{OnDisplay}},
+      {"OnParameterChange", TMethodName{OnChange}},
+      {"ReportVST2Properties", true},
+      {"ShortLabel", ShortLabel},
+      {"SmallStepFloat", 1.0},
+      {"StepFloat", 1.0},
+      {"VSTModule", std::string("SorvantaPhaseModule")},
+  }};
+}
 
 // The module's declaration: the declared properties that differ from the
 // framework's defaults, applied in this order through the ordinary setters.
@@ -56,23 +75,9 @@ const TDeclarationRegistrar kDeclaration(TDeclaration{
                      {"UseDefaultString2ParameterHandler", true},
                      {"VSTModule", std::string("SorvantaPhaseModule")},
                  }},
-                 TDeclaredItem{{
-                     {"CurveFactor", 1.0},
-                     {"DisplayName", std::string("Suppress Ringing")},
-                     {"Flags", TIdentifierSet{{"ppfParameterIsSwitch", "ppfParameterUsesIntegerMinMax",
-                                               "ppfParameterSupportsDisplayIndex"}}},
-                     {"LargeStepFloat", 1.0},
-                     {"LargeStepInteger", int64_t{1}},
-                     {"Max", 1.0},
-                     {"MaxInteger", int64_t{1}},
-                     {"OnCustomParameterDisplay", TMethodName{"ParameterSuppressRingingDisplay"}},
-                     {"OnParameterChange", TMethodName{"ParameterSuppressRingingChange"}},
-                     {"ReportVST2Properties", true},
-                     {"ShortLabel", std::string("No Ring")},
-                     {"SmallStepFloat", 1.0},
-                     {"StepFloat", 1.0},
-                     {"VSTModule", std::string("SorvantaPhaseModule")},
-                 }},
+                 SwitchParameter("Suppress Ringing", "No Ring", "ParameterSuppressRingingChange",
+                                 "ParameterSuppressRingingDisplay"),
+                 SwitchParameter("Low End", "Low End", "ParameterLowEndChange", "ParameterLowEndDisplay"),
              }}},
             {"Programs",
              TDeclaredCollection{{
@@ -105,29 +110,6 @@ void CopyAndClearNonFinite(const float* Source, float* Destination, int32_t Coun
   }
 }
 
-// Symmetric Blackman window, w(i) = 0.34 - 0.5 x + 0.16 x^2 with x = cos(2 pi i / (n - 1)).
-// A unit phasor turned by a fixed step replaces one cosine per sample.
-void ApplyBlackmanWindow(float* Buffer, int32_t Count) {
-  constexpr double kConstant = 0.34, kLinear = 0.5, kSquare = 0.16;
-  const double Step = 2.0 * std::numbers::pi / (Count - 1);
-  const double StepCos = std::cos(Step), StepSin = std::sin(Step);
-  double Real = 1.0, Imaginary = 0.0;
-  for (int32_t Index = 0; Index < Count; ++Index) {
-    const double Weight = kConstant - kLinear * Real + kSquare * Real * Real;
-    Buffer[Index] = static_cast<float>(Buffer[Index] * Weight);
-    const double Turned = Real * StepCos - Imaginary * StepSin;
-    Imaginary = Real * StepSin + Imaginary * StepCos;
-    Real = Turned;
-  }
-}
-
-// The FFT order for a transform length: the rounded base-2 logarithm.
-uint8_t FftOrder(int32_t Length) { return static_cast<uint8_t>(std::lround(std::log2(Length))); }
-
-std::complex<float> UnitPhasor(double Angle) {
-  return {static_cast<float>(std::cos(Angle)), static_cast<float>(std::sin(Angle))};
-}
-
 }  // namespace
 
 TSorvantaPhaseModule::TSorvantaPhaseModule() {
@@ -144,6 +126,8 @@ TSorvantaPhaseModule::TSorvantaPhaseModule() {
                 TParameterChangeEvent(this, &TModule::ParameterSuppressRingingChange));
   PublishMethod("ParameterSuppressRingingDisplay",
                 TCustomParameterDisplayEvent(this, &TModule::ParameterSuppressRingingDisplay));
+  PublishMethod("ParameterLowEndChange", TParameterChangeEvent(this, &TModule::ParameterLowEndChange));
+  PublishMethod("ParameterLowEndDisplay", TCustomParameterDisplayEvent(this, &TModule::ParameterLowEndDisplay));
 }
 
 TSorvantaPhaseModule::~TSorvantaPhaseModule() = default;
@@ -167,67 +151,95 @@ void TSorvantaPhaseModule::SetSuppressHighFrequencyRinging(bool Value) {
   SuppressHighFrequencyRingingChanged();
 }
 
+void TSorvantaPhaseModule::SetExtendedLowEnd(bool Value) {
+  if (Value == FExtendedLowEnd.load()) return;
+  FExtendedLowEnd.store(Value);
+  ExtendedLowEndChanged();
+}
+
 void TSorvantaPhaseModule::PhaseChanged() { FUpdateKernelNecessary.store(true); }
 
 void TSorvantaPhaseModule::SuppressHighFrequencyRingingChanged() { FUpdateKernelNecessary.store(true); }
 
+// The next block runs through the other filter; the host hears of the new
+// delay now, from the thread that switched, so that it holds before that block.
+void TSorvantaPhaseModule::ExtendedLowEndChanged() {
+  FUpdateKernelNecessary.store(true);
+  ReportDelay();
+}
+
+// Hosts set the rate while suspended, where they expect configuration: the
+// filters for the new length are built here, never on the audio path.
+void TSorvantaPhaseModule::SampleRateChanged() {
+  TVSTModule::SampleRateChanged();
+  if (FStandardKernelLength.load() != 0) ConfigureFilters();
+}
+
 // Lifecycle
 
-void TSorvantaPhaseModule::VSTModuleCreate(TObject*) {
-  FCriticalSection = std::make_unique<TCriticalSection>();
-  FIRSize = kKernelLength;
-}
+void TSorvantaPhaseModule::VSTModuleCreate(TObject*) { FCriticalSection = std::make_unique<TCriticalSection>(); }
 
 void TSorvantaPhaseModule::VSTModuleDestroy(TObject*) { FCriticalSection.reset(); }
 
-void TSorvantaPhaseModule::CreateConvolution() {
-  FConvolution.reset();
-  FStereoConvolution = nullptr;
-  if (numInputs() == kMonoChannels) {
-    FConvolution = std::make_unique<TLowLatencyConvolution32>();
-  } else if (numInputs() == kStereoChannels) {
-    auto Stereo = std::make_unique<TLowLatencyConvolutionStereo32>();
-    FStereoConvolution = Stereo.get();
-    FConvolution = std::move(Stereo);
+void TSorvantaPhaseModule::ConfigureFilters() {
+  const int32_t Length = SorvantaPhaseKernelLength(SampleRate(), false);
+  if (FStandardKernelLength.load() == Length) return;
+  const int32_t Channels = numInputs();
+  if (Channels != kMonoChannels && Channels != kStereoChannels) return;
+  std::unique_ptr<TSorvantaPhaseFilter> Built[] = {
+      std::make_unique<TSorvantaPhaseFilter>(Length, Channels),
+      std::make_unique<TSorvantaPhaseFilter>(SorvantaPhaseKernelLength(SampleRate(), true), Channels)};
+  {
+    // A host that changes the rate while processing waits here for one block at most.
+    std::lock_guard Guard(*FCriticalSection);
+    std::swap(FFilters, Built);
+    FActiveFilter = nullptr;
+    FStandardKernelLength.store(Length);
   }
+  ReportDelay();
+}
+
+void TSorvantaPhaseModule::ReportDelay() {
+  const int32_t Standard = FStandardKernelLength.load();
+  if (Standard == 0) return;
+  const int32_t Length = FExtendedLowEnd.load() ? SorvantaPhaseKernelLength(SampleRate(), true) : Standard;
+  SetInitialDelay(SorvantaPhaseDelay(Length));
 }
 
 void TSorvantaPhaseModule::VSTModuleOpen(TObject*) {
-  CreateConvolution();
-  if (FConvolution) SetInitialDelay(FConvolution->Latency() + FIRSize / 2);
-
-  const int32_t FftSize = 2 * FIRSize;
-  FFft = std::make_unique<TRealFft32>(FftOrder(FftSize));
-  FFilterFreq.Resize(static_cast<std::size_t>(FIRSize) + 1);
-  FImpulseResponse.Resize(static_cast<std::size_t>(FftSize));
-  FFft->SetAutoScaleType(fsInverseByN);
-  FFft->SetDataOrder(doPackedComplex);
+  // Built afresh: a second open starts from silence.
+  FStandardKernelLength.store(0);
+  ConfigureFilters();
   SetEditorFormClass(&CreateEditorForm<TFmSorvantaPhase>);
 
   SetParameterAutomated(kPhaseParameter, kInitialPhase);
   SetParameterAutomated(kSuppressRingingParameter, 0.0f);
+  SetParameterAutomated(kLowEndParameter, 0.0f);
   for (int32_t Program = 1; Program < Programs().Count(); ++Program) Programs()[Program].CopyParameters(0);
 
   FSuppressRinging.store(false);
+  FExtendedLowEnd.store(false);
+  ReportDelay();
   FUpdateKernelNecessary.store(true);
-  CalculateFilterKernel();
+  if (FFilters[0]) {
+    FActiveFilter = FFilters[0].get();
+    CalculateFilterKernel();
+  }
 
   // The declaration names the stereo handler; the channel count decides.
   TProcessAudioEvent Handler;
-  if (FConvolution && numInputs() == kMonoChannels)
+  if (FFilters[0] && numInputs() == kMonoChannels)
     Handler = TProcessAudioEvent(this, &TSorvantaPhaseModule::VSTModuleProcessMono);
-  else if (FStereoConvolution)
+  else if (FFilters[0])
     Handler = TProcessAudioEvent(this, &TSorvantaPhaseModule::VSTModuleProcessStereo);
   SetOnProcess(Handler);
   SetOnProcess32Replacing(OnProcess());
 }
 
 void TSorvantaPhaseModule::VSTModuleClose(TObject*) {
-  FStereoConvolution = nullptr;
-  FConvolution.reset();
-  FImpulseResponse = TAlignedArray<float>();
-  FFilterFreq = TAlignedArray<std::complex<float>>();
-  FFft.reset();
+  FActiveFilter = nullptr;
+  for (auto& Filter : FFilters) Filter.reset();
+  FStandardKernelLength.store(0);
 }
 
 // Audio
@@ -236,12 +248,24 @@ bool TSorvantaPhaseModule::KernelUpdatePending() const {
   return FUpdateKernelNecessary.load() || FDesiredPhase.load() != FCurrentPhase.load();
 }
 
+// A switch of the Low End runs on from silence, as after a rate change: the
+// other filter has not heard the signal. A click, like any reload of the kernel.
+TSorvantaPhaseFilter& TSorvantaPhaseModule::PrepareBlock() {
+  TSorvantaPhaseFilter* Wanted = FFilters[FExtendedLowEnd.load() ? 1 : 0].get();
+  if (Wanted != FActiveFilter) {
+    Wanted->ClearHistory();
+    FActiveFilter = Wanted;
+    FUpdateKernelNecessary.store(true);
+  }
+  if (KernelUpdatePending()) CalculateFilterKernel();
+  return *FActiveFilter;
+}
+
 void TSorvantaPhaseModule::VSTModuleProcessMono(float** Inputs, float** Outputs, int32_t SampleFrames) {
   if (SampleFrames <= 0) return;
   std::lock_guard Guard(*FCriticalSection);
   CopyAndClearNonFinite(Inputs[0], Outputs[0], SampleFrames);
-  if (KernelUpdatePending()) CalculateFilterKernel();
-  FConvolution->ProcessBlock(Outputs[0], Outputs[0], SampleFrames);
+  PrepareBlock().ProcessMono(Outputs[0], SampleFrames);
 }
 
 void TSorvantaPhaseModule::VSTModuleProcessStereo(float** Inputs, float** Outputs, int32_t SampleFrames) {
@@ -249,47 +273,16 @@ void TSorvantaPhaseModule::VSTModuleProcessStereo(float** Inputs, float** Output
   std::lock_guard Guard(*FCriticalSection);
   CopyAndClearNonFinite(Inputs[0], Outputs[0], SampleFrames);
   CopyAndClearNonFinite(Inputs[1], Outputs[1], SampleFrames);
-  if (KernelUpdatePending()) CalculateFilterKernel();
-  FStereoConvolution->ProcessBlock(Outputs[0], Outputs[1], SampleFrames);
+  PrepareBlock().ProcessStereo(Outputs[0], Outputs[1], SampleFrames);
 }
 
-// Unit magnitude and the requested angle in every bin strictly between DC and
-// Nyquist, to the time domain, centred on tap N/2, windowed, loaded.
 void TSorvantaPhaseModule::CalculateFilterKernel() {
-  if (FImpulseResponse.Empty() || FFilterFreq.Empty() || !FFft || !FConvolution) return;
+  if (!FActiveFilter) return;
   // Cleared before the values are read: a change arriving during the design is seen next block.
   FUpdateKernelNecessary.store(false);
   const float Degrees = FDesiredPhase.load();
   FCurrentPhase.store(Degrees);
-  const bool SuppressRinging = FSuppressRinging.load();
-
-  const int32_t Bins = FIRSize;
-  double Angle = static_cast<double>(Degrees) * static_cast<double>(kDegreesToRadians);
-  if (Angle > std::numbers::pi) Angle -= 2.0 * std::numbers::pi;
-
-  std::complex<float>* Spectrum = FFilterFreq.Data();
-  Spectrum[0] = {1.0f, 0.0f};
-  if (SuppressRinging) {
-    // The angle falls linearly from the full angle at bin 1 towards 0 at Nyquist.
-    double Ramp = 0.0;
-    for (int32_t Bin = 1; Bin < Bins; ++Bin) {
-      Spectrum[Bin] = UnitPhasor(Angle - Ramp);
-      Ramp += Angle / Bins;
-    }
-  } else {
-    std::fill(Spectrum + 1, Spectrum + Bins, UnitPhasor(Angle));
-  }
-  Spectrum[Bins] = {1.0f, 0.0f};
-
-  float* Response = FImpulseResponse.Data();
-  FFft->PerformiFFTCCS(Spectrum, Response);
-  // One period with time zero at index 0 and negative times at the end:
-  // move times -N/2 .. N/2 - 1 into the first N samples.
-  const int32_t Half = FIRSize / 2;
-  std::copy(Response, Response + Half, Response + Half);
-  std::copy(Response + 3 * Half, Response + 4 * Half, Response);
-  ApplyBlackmanWindow(Response, FIRSize);
-  FConvolution->LoadImpulseResponse(Response, FIRSize);
+  FActiveFilter->Design(Degrees, FSuppressRinging.load());
 }
 
 // Parameter callbacks
@@ -330,4 +323,12 @@ void TSorvantaPhaseModule::ParameterSuppressRingingChange(TObject*, int32_t, flo
 
 void TSorvantaPhaseModule::ParameterSuppressRingingDisplay(TObject*, int32_t Index, std::string& PreDefined) {
   PreDefined = Parameter(Index) > kSwitchThreshold ? "On" : "Off";
+}
+
+void TSorvantaPhaseModule::ParameterLowEndChange(TObject*, int32_t, float& Value) {
+  SetExtendedLowEnd(Value > kSwitchThreshold);
+}
+
+void TSorvantaPhaseModule::ParameterLowEndDisplay(TObject*, int32_t Index, std::string& PreDefined) {
+  PreDefined = Parameter(Index) > kSwitchThreshold ? "Extended" : "Standard";
 }

@@ -8,7 +8,6 @@
 #include "gui/Qor_GuiTypes.h"
 #include "platform/Qor_OpenDocument.h"
 #include "platform/Qor_Resources.h"
-#include "vst/Qor_VSTModuleWithPrograms.h"
 #include "effect/SorvantaPhaseBuild.h"
 #include "gui/SorvantaPhaseLayout.h"
 
@@ -62,7 +61,7 @@ bool Contains(const TRect& Area, TPoint Point) {
 }  // namespace
 
 TFmSorvantaPhase::TFmSorvantaPhase(TObject* Owner)
-    : TForm(Owner), FModule(dynamic_cast<TVSTModuleWithPrograms*>(Owner)) {
+    : TForm(Owner), FController(dynamic_cast<IEditorController*>(Owner)) {
   SetBorderStyle(TFormBorderStyle::bsNone);
   SetCaption(kCaption);
   SetBounds(kDesignLeft, kDesignTop, Layout::ClientWidth, Layout::ClientHeight);
@@ -178,20 +177,20 @@ void TFmSorvantaPhase::SetPhasePosition(float Value) {
 
 void TFmSorvantaPhase::PhasePositionChanged() {
   const float phase = FPhasePos.load();
-  if (FModule && AnglesDiffer(FModule->Parameter(kPhaseParameter), phase))
-    FModule->SetParameterAutomated(kPhaseParameter, phase);
+  if (FController && AnglesDiffer(FController->Parameter(kPhaseParameter), phase))
+    FController->SetParameterAutomated(kPhaseParameter, phase);
   FGuiChanged.store(true);
   Invalidate();
 }
 
 void TFmSorvantaPhase::UpdatePhaseDial() {
-  if (!FModule) return;
-  const float parameter = FModule->Parameter(kPhaseParameter);
+  if (!FController) return;
+  const float parameter = FController->Parameter(kPhaseParameter);
   if (AnglesDiffer(parameter, FPhasePos.load())) SetPhasePosition(parameter);
   // A full turn can wrap onto the angle the needle already shows: the setter
-  // then sees no change and writes nothing back, yet the module must hold
+  // then sees no change and writes nothing back, yet the controller must hold
   // what the dial shows. A value that arrived meanwhile has its own update.
   const float shown = FPhasePos.load();
-  if (AnglesDiffer(parameter, shown) && !AnglesDiffer(FModule->Parameter(kPhaseParameter), parameter))
-    FModule->SetParameterAutomated(kPhaseParameter, shown);
+  if (AnglesDiffer(parameter, shown) && !AnglesDiffer(FController->Parameter(kPhaseParameter), parameter))
+    FController->SetParameterAutomated(kPhaseParameter, shown);
 }

@@ -10,25 +10,25 @@
 #include "gui/Qor_GuiFixedPoint.h"
 #include "gui/Qor_GuiPixelMap.h"
 #include "gui/Qor_GuiVectorPixelLine.h"
+#include "vst/Qor_EditorController.h"
 
-class TVSTModuleWithPrograms;
-
-class TFmSorvantaPhase : public TForm {
+class TFmSorvantaPhase : public TForm, public IParameterEditor {
  public:
-  // Owner is the module whose parameter 0 the dial shows; any other owner
-  // leaves the dial on its own.
+  // Owner is the controller whose parameter 0 the dial shows (the module, or
+  // an LV2 UI); any other owner leaves the dial on its own.
   explicit TFmSorvantaPhase(TObject* Owner);
   ~TFmSorvantaPhase() override;
 
   // Degrees in [0, 360); writing wraps the value into that range, moves the
-  // needle and writes the module's parameter 0 with an automation notice.
+  // needle and writes the controller's parameter 0 with an automation notice.
   float PhasePosition() const { return FPhasePos.load(); }
   void SetPhasePosition(float Value);
 
-  // Brings the needle to the module's parameter 0 and writes the wrapped
+  // Brings the needle to the controller's parameter 0 and writes the wrapped
   // angle back (360 as 0). Called on the editor's thread only: another
   // thread could meet a form the GUI thread is freeing.
   void UpdatePhaseDial();
+  void ParametersChanged() override { UpdatePhaseDial(); }
 
  protected:
   virtual void PhasePositionChanged();
@@ -45,7 +45,7 @@ class TFmSorvantaPhase : public TForm {
   void ComposePicture();
   bool ClickedOnLink() const;
 
-  TVSTModuleWithPrograms* FModule;
+  IEditorController* FController;
   std::unique_ptr<TGuiCustomPixelMap> FBuffer;
   std::unique_ptr<TGuiCustomPixelMap> FBackground;
   std::unique_ptr<TGuiCustomPixelMap> FForeground;

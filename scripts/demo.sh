@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Builds both plug-ins, renders a demo signal (drum-like hits over a sweep)
 # through the stereo build at 90 degrees, plots its response and prints the
-# measured delay and phase shift; then finds the angle that lines the signal
-# up with a second, turned "microphone" of it. Everything lands in out/demo/.
+# measured delay and phase shift; then finds the time offset and the angle
+# that line the signal up with a second, turned "microphone" of it.
+# Everything lands in out/demo/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -23,8 +24,9 @@ done
 
 # Six seconds at 48 kHz, 24-bit stereo: a kick on every beat and a snare on
 # every other, over a logarithmic sweep from 20 Hz to 20 kHz. Beside it a
-# second "microphone" on the same source: every component turned by 123.5
-# degrees, 4 dB quieter, over a noise floor of its own.
+# second "microphone" on the same source: half a metre further away (1.5 ms
+# later), every component turned by 123.5 degrees, 4 dB quieter, over a noise
+# floor of its own.
 python3 - "$demo/demo-input.wav" "$demo/demo-microphone.wav" <<'EOF'
 import math, random, struct, sys, wave
 
@@ -35,7 +37,7 @@ sweep_start, sweep_end = 20.0, 20000.0
 growth = math.log(sweep_end / sweep_start)
 # The snare's noise as partials, so that each can be turned like the rest.
 partials = [(random.uniform(300, 9000), random.uniform(0, 2 * math.pi)) for _ in range(24)]
-turn, level, floor = math.radians(123.5), 10 ** (-4 / 20), 10 ** (-50 / 20)
+turn, level, floor, later = math.radians(123.5), 10 ** (-4 / 20), 10 ** (-50 / 20), 0.0015
 
 
 def source(t, angle):
@@ -63,7 +65,7 @@ def write(path, samples):
 
 
 direct = [source(n / rate, 0.0) for n in range(frames)]
-turned = [source(n / rate, turn) for n in range(frames)]
+turned = [source(n / rate - later, turn) for n in range(frames)]
 write(sys.argv[1], direct)
 write(sys.argv[2], [tuple(level * v + random.gauss(0, floor) for v in pair) for pair in turned])
 EOF

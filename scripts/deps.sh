@@ -9,8 +9,9 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libpng-dev libzita-convolver-dev
   clang libclang-rt-14-dev
-  xvfb xauth
+  xvfb xauth x11-utils xdotool imagemagick
   libfreetype-dev fonts-dejavu-core
+  lv2-dev sordi lilv-utils liblilv-dev jalv jackd2
 )
 
 exec "$(dirname "$0")/install-packages.sh" "${packages[@]}"

@@ -109,12 +109,12 @@ class TBasicVSTModule : public TDataModule {
 
 // Creates a module for a host: construction, declaration, connection. Null on any failure.
 template <typename Module, typename... Arguments>
-PVSTEffect CreateModuleEffect(TAudioMasterCallbackFunc audioMaster, Arguments&&... arguments) noexcept {
-  TBasicVSTModule* module = nullptr;
+Module* CreateConnectedModule(TAudioMasterCallbackFunc audioMaster, Arguments&&... arguments) noexcept {
+  Module* module = nullptr;
   try {
     module = CreateComponent<Module>(std::forward<Arguments>(arguments)...);
     module->SetAudioMaster(audioMaster);
-    return module->GetEffect();
+    return module;
   } catch (...) {
     try {
       FreeComponent(module);
@@ -122,4 +122,11 @@ PVSTEffect CreateModuleEffect(TAudioMasterCallbackFunc audioMaster, Arguments&&.
     }
     return nullptr;
   }
+}
+
+// The same, for a host that knows the module by its effect record.
+template <typename Module, typename... Arguments>
+PVSTEffect CreateModuleEffect(TAudioMasterCallbackFunc audioMaster, Arguments&&... arguments) noexcept {
+  Module* module = CreateConnectedModule<Module>(audioMaster, std::forward<Arguments>(arguments)...);
+  return module ? module->GetEffect() : nullptr;
 }

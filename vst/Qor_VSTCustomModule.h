@@ -57,6 +57,9 @@ template <typename TFormType>
 TFormPtr CreateEditorForm(TObject* Owner) {
   return MakeForm<TFormType>(Owner);
 }
+// Shows an editor form inside the host's window and paints it once. A failing
+// step ends the steps; what the form shows by then is the editor.
+void ShowEditorForm(TForm& Form, std::uintptr_t ParentWindow);
 
 using TGetEditorEvent = TDelegate<void(TObject* Sender, TFormPtr& GUI, std::uintptr_t ParentWindow)>;
 using TOnEditClose = TDelegate<void(TObject* Sender, bool& DestroyForm)>;
@@ -275,7 +278,6 @@ class TCustomVSTModule : public TBasicVSTModule {
   const std::string& HostName(std::string& cache, bool (TBasicVSTModule::*ask)(char*));
   // Key-down and key-up requests differ only in what reaches the form and the module.
   intptr_t ForwardKey(int32_t Character, intptr_t VirtualKey, float Modifiers, bool Down);
-  void ShowEditorForm(std::uintptr_t ParentWindow);
   intptr_t PinProperties(int32_t index, void* ptr, int32_t channels, const char* caption, const char* shortLabel,
                          const TOnGetChannelPropertiesEvent& callback);
 

@@ -96,7 +96,7 @@ intptr_t TCustomVSTModule::HostCallEditOpen(int32_t, intptr_t, void* Ptr, float)
   }
   if (OnEditOpen) OnEditOpen(this, FEditorForm, parentWindow);
   if (!FEditorForm) return 0;
-  ShowEditorForm(parentWindow);
+  ShowEditorForm(*FEditorForm, parentWindow);
   // A form that found no window in the host's (a window id that names none)
   // shows nothing: the host hears so instead of waiting for an editor.
   if (FEditorForm->Handle() == 0) {
@@ -106,9 +106,7 @@ intptr_t TCustomVSTModule::HostCallEditOpen(int32_t, intptr_t, void* Ptr, float)
   return 1;
 }
 
-// A failing step ends the steps; what the form shows by then is the editor.
-void TCustomVSTModule::ShowEditorForm(std::uintptr_t ParentWindow) {
-  TForm& form = *FEditorForm;
+void ShowEditorForm(TForm& form, std::uintptr_t ParentWindow) {
   try {
     form.SetParentWindow(ParentWindow);
     form.SetVisible(true);

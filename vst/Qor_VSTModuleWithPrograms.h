@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "vst/Qor_EditorController.h"
 #include "vst/Qor_SharedFloat.h"
 #include "vst/Qor_VSTModuleWithMidi.h"
 #include "vst/Qor_VSTParameters.h"
@@ -16,7 +17,10 @@ using TGetChunkParameterEvent = TDelegate<float(TObject* Sender, int32_t Index)>
 using TOnBeginLoadBankEvent = TDelegate<void(TObject* Sender, const TVstPatchChunkInfo& PatchChunkInfo)>;
 using TOnBeginLoadProgramEvent = TOnBeginLoadBankEvent;
 
-class TVSTModuleWithPrograms : public TVSTModuleWithMidi, public IVstParameterOwner, public IVstProgramOwner {
+class TVSTModuleWithPrograms : public TVSTModuleWithMidi,
+                               public IVstParameterOwner,
+                               public IVstProgramOwner,
+                               public IEditorController {
  public:
   TVSTModuleWithPrograms();
   ~TVSTModuleWithPrograms() override;
@@ -33,10 +37,10 @@ class TVSTModuleWithPrograms : public TVSTModuleWithMidi, public IVstParameterOw
   bool IsChunkMode() const { return (GetFlags() & EffFlagBit(effFlagsProgramChunks)) != 0; }
 
   // Real parameter values; the index must name a declaration.
-  virtual float Parameter(int32_t Index);
+  float Parameter(int32_t Index) override;
   virtual void SetParameter(int32_t Index, float Value);
   // As if the user moved it: the value, then the host's automation notice.
-  virtual void SetParameterAutomated(int32_t Index, float Value);
+  void SetParameterAutomated(int32_t Index, float Value) override;
   bool StringToParameter(int32_t Index, const std::string& Text);
   void SetParameterCount(int32_t Value);
 

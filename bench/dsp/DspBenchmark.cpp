@@ -88,12 +88,14 @@ void ConvolverArguments(benchmark::internal::Benchmark* benchmark) {
 BENCHMARK(BM_Convolver)->Apply(ConvolverArguments)->MeasureProcessCPUTime();
 
 // The slowest single host block, against the mean: the default scheme runs
-// all its stages in the same latency block every fourth block.
+// all its stages in the same latency block every fourth block (at 2048
+// taps; at 32768 every 64th). The longer kernels choose their maximum order
+// by these figures. Arguments: IR length, host block, maximum order.
 void BM_ConvolverWorstBlock(benchmark::State& state) {
-  const auto block = static_cast<std::int32_t>(state.range(0));
+  const auto block = static_cast<std::int32_t>(state.range(1));
   TLowLatencyConvolutionStereo32 convolver;
-  convolver.SetMaximumIRBlockOrder(static_cast<std::uint8_t>(state.range(1)));
-  convolver.LoadImpulseResponse(RandomSignal(2048, 2));
+  convolver.SetMaximumIRBlockOrder(static_cast<std::uint8_t>(state.range(2)));
+  convolver.LoadImpulseResponse(RandomSignal(static_cast<std::size_t>(state.range(0)), 2));
   const std::vector<float> input = RandomSignal(static_cast<std::size_t>(block), 3);
   std::vector<float> left(input.size());
   std::vector<float> right(input.size());
@@ -114,8 +116,9 @@ void BM_ConvolverWorstBlock(benchmark::State& state) {
   CountSamples(state, block, 2);
 }
 BENCHMARK(BM_ConvolverWorstBlock)
-    ->ArgsProduct({{64, 128, 1024}, {TLowLatencyConvolution32::DefaultMaximumIRBlockOrder, 7}})
-    ->ArgNames({"block", "max_order"});
+    ->ArgsProduct({{2048}, {64, 128, 1024}, {TLowLatencyConvolution32::DefaultMaximumIRBlockOrder, 7}})
+    ->ArgsProduct({{8192, 32768}, {128}, {TLowLatencyConvolution32::DefaultMaximumIRBlockOrder, 10, 9, 8, 7}})
+    ->ArgNames({"ir", "block", "max_order"});
 
 // A same-length reload, as the phase engine does on the audio thread
 // whenever its parameters change.

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The cost of the built plug-ins as a host pays it, through the effect
 // record: per sample and channel at several host block lengths, with and
-// without a kernel redesign in every block, the worst single block, the
-// kernel design alone, and denormal input beside normal input.
+// without a kernel redesign in every block, the worst single block, the two
+// "Low End" settings side by side, the kernel design alone (also of the
+// longest kernel), and denormal input beside normal input.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <numeric>
 #include <random>
 #include <string>
 #include <vector>
@@ -33,10 +35,10 @@ enum class TInput { Noise, Denormal };
 // An opened instance with its buffers.
 class TBenchEffect {
  public:
-  TBenchEffect(const TPhaseBuild& Build, std::size_t Frames, TInput Input)
+  TBenchEffect(const TPhaseBuild& Build, std::size_t Frames, TInput Input, float SampleRate = kSampleRate)
       : FLibrary(Build.Path), FPlugin(FLibrary, FHost), FIn(ChannelCount(Build), Frames), FOut(ChannelCount(Build), Frames) {
     FPlugin.Open();
-    FPlugin.SetSampleRate(kSampleRate);
+    FPlugin.SetSampleRate(SampleRate);
     FPlugin.SetBlockSize(static_cast<intptr_t>(Frames));
     FPlugin.MainsChanged(true);
     std::mt19937 Generator(1);
@@ -54,6 +56,7 @@ class TBenchEffect {
   }
   void SetPhase(float Degrees) { FPlugin.SetParameter(0, Degrees / kFullTurn); }
   void SetSuppressRinging(bool On) { FPlugin.SetParameter(1, On ? 1.0f : 0.0f); }
+  void SetExtendedLowEnd(bool Extended) { FPlugin.SetParameter(2, Extended ? 1.0f : 0.0f); }
   const AudioBuffer<float>& Output() const { return FOut; }
 
  private:
@@ -64,7 +67,8 @@ class TBenchEffect {
 };
 
 // The convolver's schedule repeats after at most 16 host blocks of the
-// lengths measured here (its largest partition, 512, over the shortest block, 32).
+// lengths measured here (its largest partition, 512, over the shortest block,
+// 32; the longer kernels' partitions are at most 256).
 constexpr std::size_t kSchedulePhases = 16;
 
 // Times every block. The worst block is the slowest position in the
@@ -82,18 +86,29 @@ class TBlockTimes {
     benchmark::DoNotOptimize(Effect.Output().Samples(0).data());
   }
   double WorstMicroseconds() const {
-    Clock::duration Worst{};
+    const std::vector<double> Medians = PhaseMedians();
+    return Medians.empty() ? 0.0 : *std::max_element(Medians.begin(), Medians.end());
+  }
+  // The mean over the schedule by the same medians, which a preemption moves as little.
+  double MeanMicroseconds() const {
+    const std::vector<double> Medians = PhaseMedians();
+    return Medians.empty() ? 0.0 : std::accumulate(Medians.begin(), Medians.end(), 0.0) / static_cast<double>(Medians.size());
+  }
+
+ private:
+  // Each position's median, in microseconds.
+  std::vector<double> PhaseMedians() const {
+    std::vector<double> Medians;
     for (std::size_t Phase = 0; Phase < kSchedulePhases; ++Phase) {
       std::vector<Clock::duration> Times;
       for (std::size_t Index = Phase; Index < FTimes.size(); Index += kSchedulePhases) Times.push_back(FTimes[Index]);
       if (Times.empty()) continue;
       std::nth_element(Times.begin(), Times.begin() + static_cast<std::ptrdiff_t>(Times.size() / 2), Times.end());
-      Worst = std::max(Worst, Times[Times.size() / 2]);
+      Medians.push_back(std::chrono::duration<double, std::micro>(Times[Times.size() / 2]).count());
     }
-    return std::chrono::duration<double, std::micro>(Worst).count();
+    return Medians;
   }
 
- private:
   std::vector<Clock::duration> FTimes;
 };
 
@@ -129,20 +144,46 @@ void ProcessArguments(benchmark::internal::Benchmark* Benchmark) {
 }
 BENCHMARK(BM_Process)->Apply(ProcessArguments)->MinTime(kMinimumSeconds);
 
+// What "Extended" costs beside "Standard" where hosts run most: 48 kHz,
+// stereo, host blocks of the convolver's latency. Argument: extended (0/1).
+void BM_LowEnd(benchmark::State& State) {
+  const bool Extended = State.range(0) != 0;
+  constexpr std::size_t kFrames = 128;
+  TBenchEffect Effect(kStereoBuild, kFrames, TInput::Noise);
+  Effect.SetExtendedLowEnd(Extended);
+  TBlockTimes Times(State);
+  for (auto _ : State) Times.Measure(Effect);
+  ReportPerSample(State, kFrames * ChannelCount(kStereoBuild), Times);
+  State.counters["worst_over_mean"] = Times.WorstMicroseconds() / Times.MeanMicroseconds();
+  State.SetLabel(Extended ? "Extended" : "Standard");
+}
+BENCHMARK(BM_LowEnd)->Arg(0)->Arg(1)->ArgName("extended")->MinTime(kMinimumSeconds);
+
 // The design alone: one-sample blocks, each with a new angle, so that the
 // design dominates (a one-sample block without a redesign costs tens of ns).
+// It runs on the audio thread, in the block after the change. Arguments:
+// suppress (0/1), sample rate, extended (0/1); 192 kHz extended is the
+// longest kernel of the common rates, 32768 taps.
 void BM_KernelDesign(benchmark::State& State) {
   const bool SuppressRinging = State.range(0) != 0;
-  TBenchEffect Effect(kMonoBuild, 1, TInput::Noise);
+  const auto Rate = static_cast<float>(State.range(1));
+  const bool Extended = State.range(2) != 0;
+  TBenchEffect Effect(kMonoBuild, 1, TInput::Noise, Rate);
   Effect.SetSuppressRinging(SuppressRinging);
+  Effect.SetExtendedLowEnd(Extended);
   int Step = 0;
   for (auto _ : State) {
     Effect.SetPhase(++Step % 2 == 0 ? 45.0f : 90.0f);
     Effect.Process();
   }
-  State.SetLabel(SuppressRinging ? "Suppress Ringing on" : "Suppress Ringing off");
+  State.SetLabel(std::string(SuppressRinging ? "Suppress Ringing on" : "Suppress Ringing off") + ", " +
+                 (Extended ? "Extended" : "Standard"));
 }
-BENCHMARK(BM_KernelDesign)->Arg(0)->Arg(1)->ArgName("suppress")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KernelDesign)
+    ->ArgsProduct({{0, 1}, {48000}, {0}})
+    ->ArgsProduct({{0, 1}, {192000}, {1}})
+    ->ArgNames({"suppress", "rate", "extended"})
+    ->Unit(benchmark::kMicrosecond);
 
 // Arguments: build, input (0 noise, 1 denormals); host blocks of 512.
 void BM_Input(benchmark::State& State) {

@@ -350,6 +350,43 @@ TEST(LowLatencyConvolution, OtherLengthReloadStartsFromSilence) {
   ExpectClose(after, std::vector<double>(expected.begin() + reloadTime, expected.end()), ToleranceFor(second));
 }
 
+// After ClearHistory the stream is a fresh one: bit for bit what a new
+// convolver with the same response gives, whatever the schedule's position,
+// on the grid and in frame stages alike.
+TEST(LowLatencyConvolutionStereo, ClearedHistoryIsAFreshStream) {
+  const struct {
+    std::size_t IRSize;
+    std::uint8_t MaximumOrder;
+    std::size_t StreamedBefore;
+  } cases[] = {{2048, TLowLatencyConvolution32::DefaultMaximumIRBlockOrder, 1000 + 37},
+               {5000, TLowLatencyConvolution32::DefaultMaximumIRBlockOrder, 3 * 1024 + 5},
+               {8192, 8, 128 * 3 + 1}};
+  const std::vector<float> before = RandomSignal(6000, 40);
+  const std::vector<float> left = RandomSignal(12000, 41);
+  const std::vector<float> right = RandomSignal(12000, 42);
+  for (const auto& entry : cases) {
+    SCOPED_TRACE(::testing::Message() << "IR " << entry.IRSize << ", cleared after " << entry.StreamedBefore);
+    const std::vector<float> ir = RandomSignal(entry.IRSize, 43);
+    TLowLatencyConvolutionStereo32 used, fresh;
+    for (TLowLatencyConvolutionStereo32* convolver : {&used, &fresh}) {
+      convolver->SetMaximumIRBlockOrder(entry.MaximumOrder);
+      convolver->LoadImpulseResponse(ir);
+    }
+    std::vector<float> heardLeft(before.begin(), before.begin() + static_cast<std::ptrdiff_t>(entry.StreamedBefore));
+    std::vector<float> heardRight = heardLeft;
+    used.ProcessBlock(heardLeft.data(), heardRight.data(), static_cast<std::int32_t>(entry.StreamedBefore));
+    {
+      TMallocCounter counter;
+      used.ClearHistory();
+      EXPECT_EQ(counter.Allocations(), 0);
+    }
+    const StereoOutput expected = RunStereo(fresh, left, right, {300});
+    const StereoOutput output = RunStereo(used, left, right, {300});
+    EXPECT_EQ(output.Left, expected.Left);
+    EXPECT_EQ(output.Right, expected.Right);
+  }
+}
+
 TEST(LowLatencyConvolution, StreamingAndSameLengthReloadAllocateNothing) {
   TLowLatencyConvolutionStereo32 stereo;
   TLowLatencyConvolution32 mono;

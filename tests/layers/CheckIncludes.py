@@ -1,14 +1,16 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: GPL-3.0-or-later
 """Checks every product source's project includes against the layer table of
-the README. `CheckIncludes.py ROOT` lists what the table forbids and fails on
-any; `CheckIncludes.py --self-test` shows it catching a planted include."""
+docs/DEVELOPING.md. `CheckIncludes.py ROOT` lists what the table forbids and
+fails on any; `CheckIncludes.py --self-test` shows it catching a planted
+include."""
 import pathlib
 import re
 import sys
 import tempfile
 
-PRODUCT_FOLDERS = ("common", "platform", "dsp", "gui", "vst", "effect", "host", "tools")
+LAYER_TABLE = pathlib.Path("docs", "DEVELOPING.md")
+PRODUCT_FOLDERS = ("common", "platform", "dsp", "gui", "vst", "lv2", "effect", "host", "tools")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 SYSTEM_INCLUDE = re.compile(r'^\s*#\s*include\s+<([^>]+)>', re.M)
 CODE = re.compile(r"`([^`]*)`")
@@ -18,9 +20,9 @@ PRIVATE = (("platform/Qor_X11", "platform/"), ("platform/Qor_Windows", "platform
 SYSTEM_PRIVATE = ("windows.h", "shellapi.h", "X11/")
 
 
-def layer_table(readme):
+def layer_table(document):
     """Row prefix -> allowed prefixes, from the rows between the layer markers."""
-    text = readme.read_text(encoding="utf-8")
+    text = document.read_text(encoding="utf-8")
     body = text.split("<!-- layers:", 1)[1].split("<!-- end of layers -->", 1)[0]
     table = {}
     for line in body.splitlines():
@@ -29,13 +31,13 @@ def layer_table(readme):
             continue
         table[CODE.findall(cells[0])[0]] = CODE.findall(cells[1])
     if not table:
-        raise SystemExit(f"{readme}: no layer table between the markers")
+        raise SystemExit(f"{document}: no layer table between the markers")
     return table
 
 
 def violations(root):
     root = pathlib.Path(root)
-    table = layer_table(root / "README.md")
+    table = layer_table(root / LAYER_TABLE)
     found = []
     for folder in PRODUCT_FOLDERS:
         for source in sorted((root / folder).rglob("*")):
@@ -67,7 +69,8 @@ def self_test():
     """A tree with one allowed and four forbidden includes must show exactly those four."""
     with tempfile.TemporaryDirectory() as folder:
         root = pathlib.Path(folder)
-        (root / "README.md").write_text(
+        (root / LAYER_TABLE).parent.mkdir()
+        (root / LAYER_TABLE).write_text(
             "<!-- layers: -->\n| files | may include |\n|---|---|\n| `common/` | |\n"
             "| `dsp/` | `common/` |\n| `vst/` | `common/`, `platform/` |\n<!-- end of layers -->\n",
             encoding="utf-8")

@@ -26,7 +26,7 @@ TEST(VstToolInfo, ShowsWhatEachBuildDeclares) {
       "Effect name:    Rotaphon",  "Vendor:         Qor Audio Project", "Product:        Qor Effect Examples",
       "Vendor version: 1000",      "Category:       1 (effect)",        "VST version:    2400",
       "Flags:          17 (HasEditor, CanReplacing)",                     "  2in2out: 1",
-      "Parameters:     2",         "Programs:       6",                 "  0  \"A\"", "  5  \"F\"",
+      "Parameters:     3",         "Programs:       6",                 "  0  \"A\"", "  5  \"F\"",
       "  1in1out: -1",             "  hasCockosExtensions: 0",
   };
   const InfoCase cases[] = {

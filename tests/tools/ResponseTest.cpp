@@ -57,16 +57,21 @@ TEST_F(Response, MeasuresTheRotationWithTheDelayRemoved) {
   EXPECT_EQ(FilesIn(Directory()), (std::set<std::string>{"r.csv", "r.png"}));
 }
 
-// With Suppress Ringing the angle falls linearly to 0 at Nyquist, whatever the rate.
+// With Suppress Ringing the angle falls linearly to 0 at Nyquist, whatever the
+// rate; the slope is a group delay of angle / 180 samples beyond the one
+// reported, which the summary's measured delay shows.
 TEST_F(Response, FollowsTheSampleRate) {
   for (const double Rate : {44100.0, 96000.0}) {
     const TProcessResult Result = Tool({"response", kMonoPlugin, "--set-text", "Phase=180", "--set",
                                         "Suppress Ringing=1", "--rate", std::to_string(static_cast<int>(Rate)), "--csv",
                                         Path("r.csv")});
     ASSERT_EQ(Result.ExitCode, 0) << Result.Output;
+    EXPECT_NE(Result.Output.find(Rate == 44100.0 ? "Measured delay:  1153.00 samples" : "Measured delay:  2177.00 samples"),
+              std::string::npos) << Result.Output;
     for (const TRow& Row : ReadCsv(Path("r.csv"))) {
       if (Row.Frequency < 200.0 || Row.Frequency > 0.45 * Rate) continue;
       EXPECT_NEAR(Row.PhaseDegrees, 180.0 * (1.0 - Row.Frequency / (Rate / 2)), 0.5) << Row.Frequency << " Hz at " << Rate;
+      EXPECT_NEAR(Row.GroupDelay, 1.0, 0.05) << Row.Frequency << " Hz at " << Rate;
     }
   }
 }

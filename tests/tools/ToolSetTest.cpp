@@ -80,7 +80,7 @@ TEST(VstToolSet, SetsParametersByIndexOrNameAsValuesOrTypedText) {
       {{"--set", "1=1"}, 0, "1  Suppress Ringing = On  (1)\n"},
       {{"--set", "Phase=2"}, 2, "must be a number from 0 to 1"},
       {{"--set", "Gain=0.5"}, 2, "no parameter named 'Gain'"},
-      {{"--set", "7=0.5"}, 2, "outside 0..1"},
+      {{"--set", "7=0.5"}, 2, "outside 0..2"},
       {{"--set-text", "Phase=22,5"}, 2, "the plug-in did not take '22,5' for Phase: it still shows 45\xC2\xB0"},
       {{"--set-text", "Phase=abc"}, 2, "did not take 'abc'"},
       {{"--set-text", "Phase=inf"}, 2, "did not take 'inf'"},
@@ -88,6 +88,9 @@ TEST(VstToolSet, SetsParametersByIndexOrNameAsValuesOrTypedText) {
       {{"--set-text", "Suppress Ringing=on"}, 0, "set Suppress Ringing = On (normalised 1)\n"},
       {{"--set-text", "Suppress Ringing= OFF "}, 0, "set Suppress Ringing = Off (normalised 0)\n"},
       {{"--set-text", "Suppress Ringing=1"}, 2, "Suppress Ringing takes one of 'Off', 'On', not '1'"},
+      {{"--set-text", "Low End=EXTENDED"}, 0, "set Low End = Extended (normalised 1)\n"},
+      {{"--set-text", "2=standard"}, 0, "2  Low End = Standard  (0)\n"},
+      {{"--set-text", "Low End=long"}, 2, "Low End takes one of 'Standard', 'Extended', not 'long'"},
   };
   for (const auto& Case : Cases) {
     std::vector<std::string> Command = {QOR_VSTTOOL, "set", QOR_STEREO_PLUGIN};

@@ -41,3 +41,5 @@ struct ToolCommandRegistrar {
 constexpr int kExitSuccess = 0;
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
+// The command ran and found no answer it can stand by (tune on tracks that do not line up).
+constexpr int kExitNoAnswer = 3;

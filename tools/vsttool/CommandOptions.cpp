@@ -40,6 +40,12 @@ std::string NumberText(double Value) {
   return Text;
 }
 
+std::string FixedText(double Value, int Decimals) {
+  char Text[48];
+  std::snprintf(Text, sizeof(Text), "%.*f", Decimals, Value);
+  return Text;
+}
+
 std::string Counted(int Count, const std::string& Thing) {
   return std::to_string(Count) + " " + Thing + (Count == 1 ? "" : "s");
 }

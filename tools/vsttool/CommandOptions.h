@@ -27,6 +27,8 @@ std::optional<Number> ParseWholeNumber(std::string_view Text) {
 
 // A number as people write it: 8000, 0.5, 1048576.
 std::string NumberText(double Value);
+// A number with a fixed count of decimals: 0.50.
+std::string FixedText(double Value, int Decimals);
 // "1 channel", "2 channels".
 std::string Counted(int Count, const std::string& Thing);
 

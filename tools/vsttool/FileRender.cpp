@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include "platform/Qor_FilePath.h"
+#include "tools/vsttool/MovedInput.h"
 #include "tools/vsttool/PendingFile.h"
 #include "tools/vsttool/Progress.h"
 #include "tools/vsttool/RenderLoop.h"
@@ -55,8 +56,9 @@ FileRenderReport RenderFile(const FileRenderJob& Job, std::ostream* Report, std:
   BlockRenderer Renderer(Plugin, Routing, Input.Channels(), Job.Block, Job.CompensateDelay);
   ProgressBar Bar(Err, Job.Command, Renderer.OutputFrames(Input.Frames()));
   int64_t Written = 0, BeyondFullScale = 0;
+  MovedInput Source(Input, Job.InputShift);
   Renderer.Run(
-      Input.Frames(), [&](std::vector<float>& Interleaved, int64_t Frames) { return Input.Read(Interleaved, Frames); },
+      Input.Frames(), [&](std::vector<float>& Interleaved, int64_t Frames) { return Source.Read(Interleaved, Frames); },
       [&](const std::vector<float>& Interleaved, int64_t Frames) {
         BeyondFullScale += std::ranges::count_if(Interleaved, [](float Sample) { return std::abs(Sample) > 1.0f; });
         Output.Write(Interleaved, Frames);

@@ -20,6 +20,8 @@ struct FileRenderJob {
   std::vector<ParameterSetting> Settings;
   int32_t Block = kDefaultRenderBlock;
   bool CompensateDelay = true;
+  // Frames the input is moved later (earlier when negative) before it is rendered, its length kept.
+  int64_t InputShift = 0;
   // Named output format (else the output's extension, else the input's) and encoding (else the input's).
   std::string Format, Encoding;
 };

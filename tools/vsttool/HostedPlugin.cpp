@@ -72,12 +72,21 @@ std::string HostedPlugin::ParameterText(int32_t Index) {
   return Plugin.ParameterDisplay(Index) + Plugin.ParameterLabel(Index);
 }
 
+std::string HostedPlugin::ParameterDisplay(int32_t Index) { return FInstances.front()->ParameterDisplay(Index); }
+
 std::optional<VstParameterProperties> HostedPlugin::ParameterProperties(int32_t Index) {
   return FInstances.front()->ParameterProperties(Index);
 }
 
 void HostedPlugin::SetParameter(int32_t Index, float Value) {
   for (auto& Plugin : FInstances) Plugin->SetParameter(Index, Value);
+  FHost.Clear();
+}
+
+float HostedPlugin::Parameter(int32_t Index) { return FInstances.front()->Parameter(Index); }
+
+void HostedPlugin::ApplySettings(std::span<const ParameterSetting> Settings) {
+  for (auto& Plugin : FInstances) ApplyParameterSettings(*Plugin, Settings, nullptr);
   FHost.Clear();
 }
 

@@ -40,9 +40,14 @@ class HostedPlugin {
   std::string ParameterName(int32_t Index);
   // Its value as the plug-in shows it, with the unit: "90°".
   std::string ParameterText(int32_t Index);
+  // Without the unit: "90".
+  std::string ParameterDisplay(int32_t Index);
   std::optional<QorHost::VstParameterProperties> ParameterProperties(int32_t Index);
   // The normalised value, set on every instance.
   void SetParameter(int32_t Index, float Value);
+  float Parameter(int32_t Index);
+  // Applies settings to every instance as the constructor does, reporting nothing.
+  void ApplySettings(std::span<const ParameterSetting> Settings);
 
   // Suspends and resumes every instance, as a host does between two passes.
   void Restart();

@@ -1,42 +1,44 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // vsttool tune PLUGIN.so IN --param NAME GOAL [options]: finds the value of
-// one parameter that lines the input up with a reference, or that lowers its
-// peak or crest factor, and prints it with the render command that applies it.
+// one parameter that lines the input up with a reference (and the time
+// offset between them), or that lowers its peak or crest factor, and prints
+// it with the render command that applies it. Exit code 3 when the tracks
+// give no answer to trust.
 #include <algorithm>
-#include <charconv>
-#include <cstdio>
 #include <ostream>
 #include <stdexcept>
 
 #include "tools/vsttool/Command.h"
 #include "tools/vsttool/CommandOptions.h"
 #include "tools/vsttool/FileRender.h"
-#include "tools/vsttool/TuneObjectives.h"
+#include "tools/vsttool/TuneReport.h"
 #include "tools/vsttool/Tuning.h"
 
 namespace {
 
 constexpr double kLongestExcerptSeconds = 24.0 * 60.0 * 60.0;
-// Characters a shell takes literally.
-constexpr std::string_view kPlainCharacters =
-    "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-+=.,/:@%";
+constexpr double kLongestLagMilliseconds = 10000.0;
 
 constexpr ToolOption kTuneOptions[] = {
     {"--param", "NAME", "the parameter to tune, by name or index (needed)"},
-    {"--align-to", "REF", "line IN up with REF: the least difference (for a plug-in that keeps the level, the loudest sum)"},
+    {"--align-to", "REF", "line IN up with REF, moved by the time offset found: the least difference (for a plug-in that keeps the level, the loudest sum); exit code 3 when the tracks give no answer"},
     {"--minimize-peak", nullptr, "lower IN's sample peak"},
     {"--minimize-crest", nullptr, "lower IN's peak-to-RMS ratio"},
     {"--true-peak", nullptr, "count the peaks between the samples too (4x oversampled)"},
     {"--from", "X", "search from the normalised value X (default 0)"},
     {"--to", "Y", "search up to the normalised value Y (default 1)"},
     {"--excerpt", "SECONDS", "search on the loudest SECONDS of IN (default 30; 0 takes the whole file)"},
-    {"--render", "OUT", "write IN rendered with the value found to OUT"},
+    {"--max-lag", "MS", "look for a time offset of up to MS milliseconds either way (--align-to; default 20)"},
+    {"--no-shift", nullptr, "take the tracks as they lie in time (--align-to)"},
+    {"--render", "OUT", "write IN rendered with the value found (and moved by the offset found) to OUT"},
+    {"--json", nullptr, "print the result as one JSON object"},
 };
 constexpr const char* kGoals[] = {"--align-to", "--minimize-peak", "--minimize-crest"};
 
 struct TuneOptions {
   TuneJob Job;
   std::string Output;
+  bool Json;
 };
 
 TuneOptions ReadOptions(const CommandLine& Line) {
@@ -58,75 +60,17 @@ TuneOptions ReadOptions(const CommandLine& Line) {
   if (Job.From > Job.To) throw std::invalid_argument("--from lies above --to");
   Job.ExcerptSeconds = Line.Value("--excerpt", 0.0, kLongestExcerptSeconds, kDefaultExcerptSeconds, "seconds");
   Options.Output = Line.Text("--render");
+  Options.Json = Line.Has("--json");
   Job.TruePeak = Line.Has("--true-peak");
   if (Job.TruePeak && Job.Goal == TuneGoal::AlignTo)
     throw std::invalid_argument("--true-peak goes with --minimize-peak or --minimize-crest");
+  for (const char* Option : {"--max-lag", "--no-shift"})
+    if (Line.Has(Option) && Job.Goal != TuneGoal::AlignTo) throw std::invalid_argument(std::string(Option) + " goes with --align-to");
+  if (Line.Has("--max-lag") && Line.Has("--no-shift")) throw std::invalid_argument("give --max-lag or --no-shift, not both");
+  Job.MaxLagMilliseconds = Line.Has("--no-shift") ? 0.0
+                                                  : Line.Value("--max-lag", 0.0, kLongestLagMilliseconds,
+                                                               kDefaultMaxLagMilliseconds, "ms");
   return Options;
-}
-
-std::string Quoted(const std::string& Argument) {
-  if (!Argument.empty() && Argument.find_first_not_of(kPlainCharacters) == std::string::npos) return Argument;
-  std::string Text = "'";
-  for (const char Character : Argument) Text += Character == '\'' ? std::string("'\\''") : std::string(1, Character);
-  return Text + "'";
-}
-
-// The shortest text that reads back as the same float.
-std::string ExactText(float Value) {
-  char Text[32];
-  const auto Result = std::to_chars(Text, Text + sizeof(Text), Value);
-  return std::string(Text, Result.ptr);
-}
-
-ParameterSetting TunedSetting(const TuneJob& Job, float Value) { return {Job.Parameter, ExactText(Value), false}; }
-
-std::string RenderCommandLine(const TuneJob& Job, const std::string& Output, float Value) {
-  std::string Line = "vsttool render " + Quoted(Job.Plugin) + ' ' + Quoted(Job.Input) + ' ' + Quoted(Output);
-  std::vector<ParameterSetting> Settings = Job.Settings;
-  Settings.push_back(TunedSetting(Job, Value));
-  for (const ParameterSetting& Setting : Settings)
-    Line += std::string(Setting.Typed ? " --set-text " : " --set ") + Quoted(Setting.Parameter + '=' + Setting.Value);
-  return Line;
-}
-
-std::string Fixed(double Value, int Decimals) {
-  char Text[48];
-  std::snprintf(Text, sizeof(Text), "%.*f", Decimals, Value);
-  return Text;
-}
-
-void PrintOutcome(std::ostream& Out, const TuneJob& Job, const TuneOutcome& Outcome, const std::string& Output) {
-  constexpr int kCorrelationDecimals = 4, kDecibelDecimals = 2;
-  const double Seconds = static_cast<double>(Outcome.ExcerptFrames) / Outcome.SampleRate;
-  const double Start = static_cast<double>(Outcome.ExcerptFirst) / Outcome.SampleRate;
-  Out << Outcome.ParameterName << " of " << Outcome.PluginName << ": " << Outcome.ValueText << " (normalised "
-      << ExactText(Outcome.Value) << ")\n"
-      << "Searched " << (Outcome.WholeFile ? "the whole file" : "the loudest " + Fixed(Seconds, 1) + " s from " + Fixed(Start, 2) + " s")
-      << " in " << Outcome.Evaluations << " renders\n";
-  const auto BeforeAfter = [](double Before, double After, int Decimals, const char* Unit) {
-    return Fixed(Before, Decimals) + Unit + " before, " + Fixed(After, Decimals) + Unit + " after";
-  };
-  const GoalReading &Before = Outcome.Before, &After = Outcome.After;
-  switch (Job.Goal) {
-    case TuneGoal::AlignTo:
-      Out << "Correlation with " << Job.Reference << ": "
-          << BeforeAfter(Before.Shown, After.Shown, kCorrelationDecimals, "") << "; the sum changes by "
-          << Fixed(EnergyDecibels(After.SumEnergy / Before.SumEnergy), kDecibelDecimals) << " dB\n"
-          << "Difference from it, against its level: "
-          << BeforeAfter(EnergyDecibels(Before.Score / Before.ReferenceEnergy),
-                         EnergyDecibels(After.Score / After.ReferenceEnergy), kDecibelDecimals, " dB")
-          << '\n';
-      break;
-    case TuneGoal::LowestPeak:
-      Out << (Job.TruePeak ? "True peak: " : "Sample peak: ")
-          << BeforeAfter(Before.Shown, After.Shown, kDecibelDecimals, Job.TruePeak ? " dBTP" : " dBFS") << '\n';
-      break;
-    case TuneGoal::LowestCrest:
-      Out << (Job.TruePeak ? "Crest factor (true peak): " : "Crest factor: ") << BeforeAfter(Before.Shown, After.Shown, kDecibelDecimals, " dB") << '\n';
-      break;
-  }
-  Out << (Output.empty() ? "Render it with:\n  " : "Rendered into " + Output + "; the same as:\n  ")
-      << RenderCommandLine(Job, Output.empty() ? "OUT.wav" : Output, Outcome.Value) << '\n';
 }
 
 int RunTune(const CommandLine& Line, std::ostream& Out, std::ostream& Err) {
@@ -138,6 +82,11 @@ int RunTune(const CommandLine& Line, std::ostream& Out, std::ostream& Err) {
       if (!Source.empty()) RefuseAsOutput(Options.Output, Source);
   const TuneOutcome Outcome = Tune(Job, Err);
   for (const std::string& Warning : Outcome.Warnings) Err << "vsttool tune: warning: " << Warning << '\n';
+  if (Outcome.Verdict != TuneVerdict::Found) {
+    if (Options.Json) PrintTuneJson(Out, Job, Outcome);
+    Err << "vsttool tune: " << Outcome.Refusal << '\n';
+    return kExitNoAnswer;
+  }
   if (!Options.Output.empty()) {
     FileRenderJob Render;
     Render.Command = "tune";
@@ -145,16 +94,20 @@ int RunTune(const CommandLine& Line, std::ostream& Out, std::ostream& Err) {
     Render.Input = Job.Input;
     Render.Output = Options.Output;
     Render.Settings = Job.Settings;
-    Render.Settings.push_back(TunedSetting(Job, Outcome.Value));
+    Render.Settings.push_back(Outcome.Setting);
+    if (Outcome.Alignment) Render.InputShift = Outcome.Alignment->Shift;
     RenderFile(Render, nullptr, Err);
   }
-  PrintOutcome(Out, Job, Outcome, Options.Output);
+  if (Options.Json)
+    PrintTuneJson(Out, Job, Outcome);
+  else
+    PrintTuneReport(Out, Job, Outcome, Options.Output);
   return kExitSuccess;
 }
 
 const ToolCommandRegistrar kTune(
     {"tune", "PLUGIN.so IN",
-     "find the value of a parameter that lines IN up with a reference, or lowers its peak or crest factor",
+     "find the time offset and the value of a parameter that line IN up with a reference, or the value that lowers its peak or crest factor",
      kTuneOptions, "vsttool tune SorvantaPhaseStereo.so bass-di.wav --param Phase --align-to bass-amp.wav", &RunTune});
 
 }  // namespace

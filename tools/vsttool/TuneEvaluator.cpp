@@ -19,6 +19,16 @@ AudioStretch AudioClip::Stretch(int64_t First, int64_t Count) const {
   return {Samples.data() + Start * Channels, std::min(Count, Frames() - Start), Channels};
 }
 
+void AudioClip::CopyMoved(int64_t Shift, int64_t First, int64_t Count, float* Interleaved) const {
+  // Frames before the moved clip begins, then the clip's own, then silence.
+  const int64_t Leading = std::clamp<int64_t>(Shift - First, 0, Count);
+  const int64_t Source = First + Leading - Shift;
+  const int64_t Copied = std::clamp<int64_t>(std::min(Frames() - Source, Frames() - (First + Leading)), 0, Count - Leading);
+  std::fill_n(Interleaved, Leading * Channels, 0.0f);
+  if (Copied > 0) std::copy_n(Samples.data() + Source * Channels, Copied * Channels, Interleaved + Leading * Channels);
+  std::fill_n(Interleaved + (Leading + Copied) * Channels, (Count - Leading - Copied) * Channels, 0.0f);
+}
+
 AudioClip ReadAudioClip(const std::string& Path) {
   SoundFile File = SoundFile::OpenRead(Path);
   AudioClip Clip{File.Channels(), File.SampleRate(), {}};
@@ -55,11 +65,11 @@ AudioStretch TuneEvaluator::Render(float Value) {
   FRenderer->Run(
       FRenderFrames,
       [&](std::vector<float>& Interleaved, int64_t Frames) {
-        const AudioStretch Piece = FInput.Stretch(FRenderFirst + Read, std::min(Frames, FRenderFrames - Read));
+        const int64_t Piece = std::min(Frames, FRenderFrames - Read);
         Interleaved.resize(static_cast<std::size_t>(Frames * FInput.Channels));
-        std::copy_n(Piece.Samples, Piece.Frames * FInput.Channels, Interleaved.begin());
-        Read += Piece.Frames;
-        return Piece.Frames;
+        FInput.CopyMoved(FShift, FRenderFirst + Read, Piece, Interleaved.data());
+        Read += Piece;
+        return Piece;
       },
       [&](const std::vector<float>& Interleaved, int64_t Frames) {
         std::copy_n(Interleaved.begin(), Frames * Channels, FOutput.begin() + Written * Channels);
@@ -67,6 +77,17 @@ AudioStretch TuneEvaluator::Render(float Value) {
       });
   const int64_t Offset = FMeasureFirst - FRenderFirst;
   return {FOutput.data() + Offset * Channels, FMeasureFrames, Channels};
+}
+
+void TuneEvaluator::Move(int64_t Frames) {
+  FShift = Frames;
+  FMoved.resize(static_cast<std::size_t>(FMeasureFrames * FInput.Channels));
+  FInput.CopyMoved(FShift, FMeasureFirst, FMeasureFrames, FMoved.data());
+}
+
+AudioStretch TuneEvaluator::Unprocessed() const {
+  return FShift == 0 ? FInput.Stretch(FMeasureFirst, FMeasureFrames)
+                     : AudioStretch{FMoved.data(), FMeasureFrames, FInput.Channels};
 }
 
 std::string TuneEvaluator::TextAt(float Value) {

@@ -24,6 +24,9 @@ struct AudioClip {
   int64_t Frames() const { return Channels ? static_cast<int64_t>(Samples.size()) / Channels : 0; }
   // Count frames from First, fewer where the clip ends.
   AudioStretch Stretch(int64_t First, int64_t Count) const;
+  // Count frames from First of the clip moved Shift frames later (earlier
+  // when negative), its length kept: silence where the moved clip has none.
+  void CopyMoved(int64_t Shift, int64_t First, int64_t Count, float* Interleaved) const;
 };
 
 // Raises SoundFileError.
@@ -40,8 +43,11 @@ class TuneEvaluator {
   HostedPlugin& Plugin() { return *FPlugin; }
   int32_t Parameter() const { return FParameter; }
   int OutputChannels() const { return FRouting.OutputChannels; }
-  // The measured frames of the input as they are.
-  AudioStretch Unprocessed() const { return FInput.Stretch(FMeasureFirst, FMeasureFrames); }
+  // From now on, renders and measures the input moved Frames later (earlier
+  // when negative), its length kept.
+  void Move(int64_t Frames);
+  // The measured frames of the input as they are (moved).
+  AudioStretch Unprocessed() const;
   // The measured frames rendered with the parameter at the normalised Value.
   AudioStretch Render(float Value);
   // What the plug-in shows for the parameter at Value.
@@ -57,5 +63,6 @@ class TuneEvaluator {
   int64_t FRenderFirst, FRenderFrames;
   int64_t FSettleFrames;
   bool FRenderedBefore = false;
-  std::vector<float> FOutput;
+  int64_t FShift = 0;
+  std::vector<float> FOutput, FMoved;
 };

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <map>
 #include <numbers>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -51,20 +53,49 @@ void RefineGolden(int64_t Low, int64_t High, MemoisedScore& Score) {
   for (int64_t Step = Low; Step <= High; ++Step) Score(Step);
 }
 
+// The coarse scan, then the golden section around its best point.
+void ScanAndRefine(const SearchRange& Range, MemoisedScore& Score) {
+  ScanCoarsely(Range, Score);
+  const int64_t Centre = Score.Best().Best;
+  RefineGolden(std::max(Range.First, Centre - Range.Stride), std::min(Range.Last, Centre + Range.Stride), Score);
+}
+
+// Steps the golden section scores on a bracket this wide: two in the first
+// round, one in each further, then the narrowest bracket point by point.
+int64_t GoldenEvaluations(int64_t Bracket) {
+  const double Rounds = Bracket > kNarrowest
+                            ? std::ceil(std::log(static_cast<double>(Bracket) / kNarrowest) / std::log(1.0 / kKept))
+                            : 0.0;
+  return static_cast<int64_t>(Rounds) + 1 + kNarrowest + 1;
+}
+
+// Whether the best step so far lies within the bracket and off its inner
+// edges: on one, the minimum may lie beyond it.
+bool HoldsMinimum(const SearchRange& Range, const std::pair<int64_t, int64_t>& Bracket, const MemoisedScore& Score) {
+  const int64_t Best = Score.Best().Best;
+  const auto [Low, High] = Bracket;
+  return (Best > Low || (Best == Low && Low == Range.First)) && (Best < High || (Best == High && High == Range.Last));
+}
+
 }  // namespace
 
-SearchResult FindLowest(const SearchRange& Range, const std::function<double(int64_t Step)>& Score) {
+SearchResult FindLowest(const SearchRange& Range, const std::function<double(int64_t Step)>& Score,
+                        std::span<const int64_t> Seeds) {
   MemoisedScore Scores(Score);
-  ScanCoarsely(Range, Scores);
-  const int64_t Centre = Scores.Best().Best;
-  RefineGolden(std::max(Range.First, Centre - Range.Stride), std::min(Range.Last, Centre + Range.Stride), Scores);
+  std::vector<std::pair<int64_t, int64_t>> Brackets;
+  for (const int64_t Seed : Seeds) {
+    const int64_t Centre = std::clamp(Seed, Range.First, Range.Last);
+    Brackets.emplace_back(std::max(Range.First, Centre - Range.Stride), std::min(Range.Last, Centre + Range.Stride));
+    RefineGolden(Brackets.back().first, Brackets.back().second, Scores);
+  }
+  if (Brackets.empty() || !std::ranges::any_of(Brackets, [&](const auto& Bracket) { return HoldsMinimum(Range, Bracket, Scores); }))
+    ScanAndRefine(Range, Scores);
   return Scores.Best();
 }
 
-int ExpectedEvaluations(const SearchRange& Range) {
+int ExpectedEvaluations(const SearchRange& Range, std::size_t Seeds) {
   const int64_t Span = Range.Last - Range.First;
-  const int64_t Coarse = Span / Range.Stride + 2;
-  const double Bracket = 2.0 * static_cast<double>(std::min(Span, Range.Stride));
-  const double Rounds = Bracket > kNarrowest ? std::ceil(std::log(Bracket / kNarrowest) / std::log(1.0 / kKept)) : 0.0;
-  return static_cast<int>(Coarse + static_cast<int64_t>(Rounds) + kNarrowest + 1);
+  const int64_t Bracket = 2 * std::min(Span, Range.Stride);
+  if (Seeds > 0) return static_cast<int>(static_cast<int64_t>(Seeds) * GoldenEvaluations(Bracket));
+  return static_cast<int>(Span / Range.Stride + 2 + GoldenEvaluations(Bracket));
 }

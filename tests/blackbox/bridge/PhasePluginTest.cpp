@@ -37,7 +37,7 @@ TEST_P(PhasePlugin, RecordHoldsTheBuildsDeclaration) {
   EXPECT_EQ(effect.numOutputs, GetParam().Channels);
   EXPECT_EQ(effect.uniqueID, GetParam().UniqueID);
   EXPECT_EQ(effect.flags, effFlagsHasEditor | effFlagsCanReplacing);
-  EXPECT_EQ(effect.numParams, 2);
+  EXPECT_EQ(effect.numParams, 3);
   EXPECT_EQ(effect.numPrograms, 6);
   EXPECT_EQ(effect.version, 1000);
   EXPECT_EQ(effect.ioRatio, 1.0f);

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The audio path allocates nothing: steady blocks, blocks that redesign the
-// kernel, every process entry, odd and huge block lengths. Whatever block size
+// kernel or switch the low end's length, every process entry, odd and huge block lengths. Whatever block size
 // a host announces, the plug-in's memory stays bounded.
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@ constexpr std::size_t kBlockLengths[] = {1, 31, 128, 129, 512, 1000, 2048, 4096,
 
 class Allocation : public testing::TestWithParam<TPhaseBuild> {};
 
-TEST_P(Allocation, ProcessCallsAllocateNothingAlsoWhenTheyRedesign) {
+TEST_P(Allocation, ProcessCallsAllocateNothingAlsoWhenTheyRedesignOrSwitch) {
   const auto Channels = static_cast<std::size_t>(GetParam().Channels);
   TPhaseEffect Effect(GetParam());
   QorHost::AEffect& Record = Effect.Effect();
@@ -34,6 +34,7 @@ TEST_P(Allocation, ProcessCallsAllocateNothingAlsoWhenTheyRedesign) {
         Degrees += 37.0f;
         Effect.SetPhase(Degrees);
         Effect.SetSuppressRinging(Length % 2 == 1);
+        Effect.SetExtendedLowEnd(Degrees > 100.0f && Length % 3 != 0);
       }
       const auto Frames = static_cast<int32_t>(Length);
       const TMallocCounter Counter;

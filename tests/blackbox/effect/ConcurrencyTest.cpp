@@ -33,10 +33,12 @@ TEST_P(Concurrency, ParameterWritesDuringProcessingAreSafe) {
 
   std::atomic<bool> Done = false;
   std::thread Writer([&] {
-    // The user interface thread: the host's parameter entry and reads of the values.
+    // The user interface thread: the host's parameter entry and reads of the
+    // values; a switch of the low end also reports the new delay from here.
     for (int Step = 0; !Done.load(); ++Step) {
       Record.setParameter(&Record, 0, static_cast<float>(Step % 360) / kFullTurn);
       Record.setParameter(&Record, 1, Step % 3 == 0 ? 1.0f : 0.0f);
+      Record.setParameter(&Record, 2, Step % 5 == 0 ? 1.0f : 0.0f);
       (void)Record.getParameter(&Record, 0);
     }
   });

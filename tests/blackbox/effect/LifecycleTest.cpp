@@ -22,35 +22,45 @@ class Lifecycle : public testing::TestWithParam<TPhaseBuild> {
   AEffect& Effect() { return *FPlugin.Effect(); }
 };
 
-TEST_P(Lifecycle, OpenReportsTheDelayAndAutomatesBothParameters) {
+TEST_P(Lifecycle, OpenReportsTheDelayAndAutomatesEveryParameter) {
   FHost.Clear();
   FPlugin.Open();
   EXPECT_EQ(Effect().initialDelay, kReportedDelay);
   EXPECT_GE(FHost.Count(audioMasterIOChanged), 1u);
   const std::vector<HostRequest> Automated = FHost.Requests(audioMasterAutomate);
-  ASSERT_EQ(Automated.size(), 2u);
+  ASSERT_EQ(Automated.size(), 3u);
   EXPECT_EQ(Automated[0].Index, 0);
   EXPECT_EQ(Automated[0].Opt, kInitialNormalisedPhase);
-  EXPECT_EQ(Automated[1].Index, 1);
-  EXPECT_EQ(Automated[1].Opt, 0.0f);
+  for (const int32_t Switch : {1, 2}) {
+    EXPECT_EQ(Automated[static_cast<std::size_t>(Switch)].Index, Switch);
+    EXPECT_EQ(Automated[static_cast<std::size_t>(Switch)].Opt, 0.0f);
+  }
 }
 
-TEST_P(Lifecycle, EveryProgramStartsAtFortyFiveDegreesWithTheSwitchOff) {
+TEST_P(Lifecycle, EveryProgramStartsAtFortyFiveDegreesWithTheSwitchesOff) {
   FPlugin.Open();
   for (intptr_t Program = 0; Program < Effect().numPrograms; ++Program) {
     FPlugin.Dispatch(effSetProgram, 0, Program);
     EXPECT_EQ(FPlugin.Parameter(0), kInitialNormalisedPhase) << "program " << Program;
     EXPECT_EQ(FPlugin.Parameter(1), 0.0f) << "program " << Program;
+    EXPECT_EQ(FPlugin.Parameter(2), 0.0f) << "program " << Program;
   }
 }
 
-TEST_P(Lifecycle, TheSwitchReadsOnOrOff) {
+TEST_P(Lifecycle, TheSwitchesReadTheirTwoTexts) {
   FPlugin.Open();
-  EXPECT_EQ(FPlugin.ParameterDisplay(1), "Off");
-  FPlugin.SetParameter(1, 1.0f);
-  EXPECT_EQ(FPlugin.ParameterDisplay(1), "On");
-  FPlugin.SetParameter(1, 0.4f);
-  EXPECT_EQ(FPlugin.ParameterDisplay(1), "Off");
+  const struct {
+    int32_t Index;
+    const char* Off;
+    const char* On;
+  } Switches[] = {{1, "Off", "On"}, {2, "Standard", "Extended"}};
+  for (const auto& Switch : Switches) {
+    EXPECT_EQ(FPlugin.ParameterDisplay(Switch.Index), Switch.Off);
+    FPlugin.SetParameter(Switch.Index, 1.0f);
+    EXPECT_EQ(FPlugin.ParameterDisplay(Switch.Index), Switch.On);
+    FPlugin.SetParameter(Switch.Index, 0.4f);
+    EXPECT_EQ(FPlugin.ParameterDisplay(Switch.Index), Switch.Off);
+  }
 }
 
 // Before the open request the record does not forward audio; the instance

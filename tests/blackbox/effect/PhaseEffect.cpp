@@ -21,16 +21,17 @@ const PluginLibrary& LoadedOnce(const std::string& Path) {
   return *Entry;
 }
 
-constexpr float kSampleRate = 44100.0f;
 constexpr intptr_t kHostBlockSize = 512;
 
 }  // namespace
 
-TPhaseEffect::TPhaseEffect(const TPhaseBuild& Build) : TPhaseEffect(LoadedOnce(Build.Path), Build.Channels) {}
+TPhaseEffect::TPhaseEffect(const TPhaseBuild& Build, float SampleRate)
+    : TPhaseEffect(LoadedOnce(Build.Path), Build.Channels, SampleRate) {}
 
-TPhaseEffect::TPhaseEffect(const PluginLibrary& Library, int Channels) : FPlugin(Library, FHost), FChannels(Channels) {
+TPhaseEffect::TPhaseEffect(const PluginLibrary& Library, int Channels, float SampleRate)
+    : FPlugin(Library, FHost), FChannels(Channels) {
   FPlugin.Open();
-  FPlugin.SetSampleRate(kSampleRate);
+  FPlugin.SetSampleRate(SampleRate);
   FPlugin.SetBlockSize(kHostBlockSize);
   FPlugin.MainsChanged(true);
 }
@@ -71,12 +72,13 @@ std::vector<float> Impulse(std::size_t Frames) {
   return Signal;
 }
 
-double ImpulseResponseError(const std::vector<float>& Output, std::size_t Start, float Degrees, bool SuppressRinging) {
-  const std::vector<double> Kernel = ReferenceKernel(Degrees, SuppressRinging, kKernelLength);
+double ImpulseResponseError(const std::vector<float>& Output, std::size_t Start, float Degrees, bool SuppressRinging,
+                            int KernelLength) {
+  const std::vector<double> Kernel = ReferenceKernel(Degrees, SuppressRinging, KernelLength);
   double Largest = 0.0;
   for (std::size_t Index = 0; Index < Output.size(); ++Index) {
     const auto Tap = static_cast<std::ptrdiff_t>(Index) - static_cast<std::ptrdiff_t>(Start) - kConvolverLatency;
-    const double Expected = Tap >= 0 && Tap < kKernelLength ? Kernel[static_cast<std::size_t>(Tap)] : 0.0;
+    const double Expected = Tap >= 0 && Tap < KernelLength ? Kernel[static_cast<std::size_t>(Tap)] : 0.0;
     Largest = std::max(Largest, std::abs(Output[Index] - Expected));
   }
   return Largest;

@@ -13,7 +13,9 @@
 // Per-channel sample streams.
 using TChannels = std::vector<std::vector<float>>;
 
-// The delay the plug-in reports and the position of an impulse's centre tap.
+// The delay the plug-in reports and the position of an impulse's centre tap,
+// at the fixture's rate with the standard low end.
+constexpr float kDefaultSampleRate = 44100.0f;
 constexpr int kReportedDelay = 1152;
 constexpr int kKernelLength = 2048;
 constexpr int kConvolverLatency = 128;
@@ -24,10 +26,11 @@ constexpr double kKernelTolerance = 5e-7;
 
 class TPhaseEffect {
  public:
-  // An instance of the build's library, loaded once for the whole program.
-  explicit TPhaseEffect(const TPhaseBuild& Build);
+  // An instance of the build's library, loaded once for the whole program,
+  // opened, set to the rate and resumed.
+  explicit TPhaseEffect(const TPhaseBuild& Build, float SampleRate = kDefaultSampleRate);
   // An instance of a library the caller loaded, and unloads after the instance is gone.
-  TPhaseEffect(const QorHost::PluginLibrary& Library, int Channels);
+  TPhaseEffect(const QorHost::PluginLibrary& Library, int Channels, float SampleRate = kDefaultSampleRate);
 
   QorHost::PluginInstance& Plugin() { return FPlugin; }
   QorHost::AEffect& Effect() { return *FPlugin.Effect(); }
@@ -36,6 +39,7 @@ class TPhaseEffect {
   // Through the host's normalised parameter entry.
   void SetPhase(float Degrees) { FPlugin.SetParameter(0, Degrees / kFullTurn); }
   void SetSuppressRinging(bool On) { FPlugin.SetParameter(1, On ? 1.0f : 0.0f); }
+  void SetExtendedLowEnd(bool Extended) { FPlugin.SetParameter(2, Extended ? 1.0f : 0.0f); }
 
   // Runs the streams through processReplacing in host blocks of BlockSize
   // samples, separate input and output buffers.
@@ -56,6 +60,7 @@ QorHost::AudioBuffer<float> ToBuffer(const TChannels& Streams);
 // A unit impulse at sample 0 of Frames samples.
 std::vector<float> Impulse(std::size_t Frames);
 // Largest distance of Output from the response to a unit impulse at sample
-// Start under the reference design: silence, the kernel after the
-// convolver's latency, silence again.
-double ImpulseResponseError(const std::vector<float>& Output, std::size_t Start, float Degrees, bool SuppressRinging);
+// Start under the reference design of KernelLength taps: silence, the kernel
+// after the convolver's latency, silence again.
+double ImpulseResponseError(const std::vector<float>& Output, std::size_t Start, float Degrees, bool SuppressRinging,
+                            int KernelLength = kKernelLength);

@@ -52,9 +52,15 @@ TEST_P(TPhasePlugin, PhaseAt45DegreesReadsBackAsTheHostSeesIt) {
   Instance->SetParameter(1, 1.0f);
   EXPECT_EQ(Instance->ParameterDisplay(1), "On");
 
-  EXPECT_EQ(Instance->ParameterName(2), "undefined");
+  EXPECT_EQ(Instance->ParameterName(2), "Low End");
+  EXPECT_EQ(Instance->ParameterLabel(2), "");
+  EXPECT_EQ(Instance->ParameterDisplay(2), "Standard");
+  Instance->SetParameter(2, 1.0f);
+  EXPECT_EQ(Instance->ParameterDisplay(2), "Extended");
+
+  EXPECT_EQ(Instance->ParameterName(3), "undefined");
   EXPECT_EQ(Instance->ParameterDisplay(-1), "undefined");
-  EXPECT_EQ(Instance->Parameter(2), 0.0f);
+  EXPECT_EQ(Instance->Parameter(3), 0.0f);
 }
 
 struct TTypedCase {
@@ -92,13 +98,14 @@ TEST_P(TPhasePlugin, TypedTextIsParsedAndSentAsAutomation) {
     EXPECT_EQ(Automation[0].Index, 0);
     EXPECT_FLOAT_EQ(Automation[0].Opt, Case.Normalised) << Case.Text.substr(0, 16);
   }
-  EXPECT_EQ(TypeText(1, "1"), 0);  // no parser for the switch
+  EXPECT_EQ(TypeText(1, "1"), 0);  // no parser for the switches: hosts pick from their texts
+  EXPECT_EQ(TypeText(2, "Extended"), 0);
   EXPECT_EQ(Dispatch(effString2Parameter, 0, 0, nullptr), 0);
-  EXPECT_EQ(TypeText(2, "1"), 0);
+  EXPECT_EQ(TypeText(3, "1"), 0);
 }
 
-TEST_P(TPhasePlugin, ParameterPropertiesDescribeBothParameters) {
-  TVstParameterPropertyRecord Phase{}, Switch{};
+TEST_P(TPhasePlugin, ParameterPropertiesDescribeEveryParameter) {
+  TVstParameterPropertyRecord Phase{}, Switch{}, LowEnd{};
   ASSERT_EQ(Dispatch(effGetParameterProperties, 0, 0, &Phase), 1);
   EXPECT_EQ(Phase.Flags, 20);
   EXPECT_STREQ(Phase.Label, "Phase");
@@ -124,6 +131,16 @@ TEST_P(TPhasePlugin, ParameterPropertiesDescribeBothParameters) {
   EXPECT_FLOAT_EQ(Switch.SmallStepFloat, 0.002f);
   EXPECT_FLOAT_EQ(Switch.LargeStepFloat, 0.05f);
   EXPECT_EQ(Switch.DisplayIndex, 1);
+
+  // The same switch but for its names and place.
+  ASSERT_EQ(Dispatch(effGetParameterProperties, 2, 0, &LowEnd), 1);
+  EXPECT_STREQ(LowEnd.Label, "Low End");
+  EXPECT_STREQ(LowEnd.ShortLabel, "Low End");
+  EXPECT_EQ(LowEnd.DisplayIndex, 2);
+  std::strcpy(LowEnd.Label, Switch.Label);
+  std::strcpy(LowEnd.ShortLabel, Switch.ShortLabel);
+  LowEnd.DisplayIndex = Switch.DisplayIndex;
+  EXPECT_EQ(std::memcmp(&LowEnd, &Switch, sizeof(Switch)), 0);
   EXPECT_EQ(Dispatch(effCanBeAutomated, 0), 1);
 }
 
