@@ -54,6 +54,17 @@ for target in x64 x86; do
   passed=$((passed + $(sed -n 's/.* tests failed out of \([0-9]*\)$/\1/p' "build-windows-$target/ctest.log" | tail -n 1)))
 done
 
+echo "== Ardour 7 as the host: a saved session reopened and exported (tests/realhost/ardour.sh)"
+if command -v ardour7-lua >/dev/null; then
+  # -t: Ardour 7.3's export damages its own heap in many runs, with any plug-in or none;
+  # five runs make it unlikely that none of them gets through.
+  for build in Stereo Mono; do
+    tests/realhost/ardour.sh -t -n 5 "build/plugins/SorvantaPhase$build.so" "Phase=0.6" "Suppress Ringing=1"
+  done
+else
+  echo "skipped: Ardour 7 is not installed (apt-get install --no-install-recommends ardour)"
+fi
+
 # Every stage above stops the script on its first failure.
 echo "== summary"
 echo "$passed passed, 0 failed"
