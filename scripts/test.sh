@@ -56,10 +56,9 @@ done
 
 echo "== Ardour 7 as the host: a saved session reopened and exported (tests/realhost/ardour.sh)"
 if command -v ardour7-lua >/dev/null; then
-  # -t: Ardour 7.3's export damages its own heap in many runs, with any plug-in or none;
-  # five runs make it unlikely that none of them gets through.
+  # -p: without Ardour 7.3's AVX-512 routines, whose mixing damages its heap in many runs.
   for build in Stereo Mono; do
-    tests/realhost/ardour.sh -t -n 5 "build/plugins/SorvantaPhase$build.so" "Phase=0.6" "Suppress Ringing=1"
+    tests/realhost/ardour.sh -p -n 3 "build/plugins/SorvantaPhase$build.so" "Phase=0.6" "Suppress Ringing=1"
   done
 else
   echo "skipped: Ardour 7 is not installed (apt-get install --no-install-recommends ardour)"

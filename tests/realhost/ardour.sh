@@ -7,34 +7,33 @@
 # runs that fail otherwise: no export, or a parameter that did not come back
 # as it was set. Installs nothing; Ardour's configuration, caches and the
 # session live in a scratch folder.
-#   tests/realhost/ardour.sh [-n RUNS] [-k] [-t] [-r SHIM.so] PLUGIN.so|none [Name=value ...]
+#   tests/realhost/ardour.sh [-n RUNS] [-k] [-p] [-r SHIM.so] PLUGIN.so|none [Name=value ...]
 # "none" makes the same session without a plug-in, Ardour's own baseline.
-# -k keeps the scratch folder. -r puts the recording stand-in (the build's
-# tests/realhost/qor_recording_shim.so) in the plug-in's place: every run
-# writes record-N.log into the scratch folder, which is kept.
-# Exits 1 if any run crashed, hung or failed; with -t crashes and hangs are
-# counted but tolerated (Ardour 7.3's export overruns a buffer of its own, see
-# docs/DEVELOPING.md), as long as one run exported and none failed otherwise.
+# -k keeps the scratch folder. -p runs Ardour without its processor-specific
+# routines (ARDOUR_FPU_FLAGS=0): Ardour 7.3's AVX-512 mixing writes past its
+# buffers and crashes many runs, with any plug-in or none (docs/DEVELOPING.md).
+# -r puts the recording stand-in (the build's tests/realhost/qor_recording_shim.so)
+# in the plug-in's place: every run writes record-N.log into the scratch
+# folder, which is kept. Exits 1 if any run crashed, hung or failed.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 runs=10
 keep=
 shim=
-tolerate=
 # A run takes a few seconds; one that takes this long has hung.
 run_limit=120
-while getopts n:ktr: option; do
+while getopts n:kpr: option; do
   case $option in
     n) runs=$OPTARG ;;
     k) keep=1 ;;
-    t) tolerate=1 ;;
+    p) export ARDOUR_FPU_FLAGS=0 ;;
     r) shim=$(realpath "$OPTARG"); keep=1 ;;
     *) exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
 if [ $# -lt 1 ]; then
-  echo "usage: $0 [-n RUNS] [-k] [-t] [-r SHIM.so] PLUGIN.so|none [Name=value ...]" >&2
+  echo "usage: $0 [-n RUNS] [-k] [-p] [-r SHIM.so] PLUGIN.so|none [Name=value ...]" >&2
   exit 2
 fi
 plugin=$1; shift
@@ -97,14 +96,13 @@ unrestored() {
 
 # glibc's words when it finds its heap damaged.
 heap_damage='double free|corrupt|invalid pointer|invalid size|unaligned'
-crashed=0 hung=0 failed=0 exported=0
+crashed=0 hung=0 failed=0
 for run in $(seq "$runs"); do
   log=$scratch/export-$run.log
   [ -z "$shim" ] || QOR_SHIM_LOG=$scratch/record-$run.log
   status=0
   timeout "$run_limit" ardour7-lua "$here/export-session.lua" "$session" rig >"$log" 2>&1 || status=$?
   damage=$(grep -m1 -E "$heap_damage" "$log" || true)
-  grep -q '^exported' "$log" && exported=$((exported + 1))
   lost=$(unrestored "$log" | tr '\n' ' ')
   if [ "$status" -eq 124 ]; then
     hung=$((hung + 1)); echo "run $run: hung (killed after ${run_limit} s)"
@@ -116,8 +114,4 @@ for run in $(seq "$runs"); do
 done
 [ "$runs" -eq 0 ] || grep '^restored ' "$scratch/export-$runs.log" || true
 echo "$name: $crashed of $runs runs crashed, $hung hung, $failed failed otherwise"
-if [ -n "$tolerate" ]; then
-  [ "$failed" -eq 0 ] && [ "$exported" -gt 0 ]
-else
-  [ $((crashed + hung + failed)) -eq 0 ]
-fi
+[ $((crashed + hung + failed)) -eq 0 ]
