@@ -2,7 +2,9 @@
 #include "gui/SorvantaPhaseGUI.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <numbers>
+#include <utility>
 
 #include "gui/Qor_GuiStreams.h"
 #include "gui/Qor_GuiTypes.h"
@@ -26,6 +28,8 @@ constexpr std::int32_t kDesignTop = 51;
 constexpr const char* kCaption = "Rotaphon";
 
 constexpr float kDegreesPerPixel = 0.8f;
+// A press and release this close together is a click, not a drag.
+constexpr std::int32_t kClickSlop = 4;
 constexpr float kFineDegreesPerPixel = 0.2f;
 
 // The needle: five anti-aliased strokes, fanned 0.4 degree apart, the outer
@@ -58,6 +62,10 @@ bool Contains(const TRect& Area, TPoint Point) {
   return Point.X >= Area.Left && Point.X < Area.Right && Point.Y >= Area.Top && Point.Y < Area.Bottom;
 }
 
+bool WithinClickSlop(TPoint From, TPoint To) {
+  return std::abs(To.X - From.X) <= kClickSlop && std::abs(To.Y - From.Y) <= kClickSlop;
+}
+
 }  // namespace
 
 TFmSorvantaPhase::TFmSorvantaPhase(TObject* Owner)
@@ -69,6 +77,7 @@ TFmSorvantaPhase::TFmSorvantaPhase(TObject* Owner)
   OnDestroy = {this, &TFmSorvantaPhase::FormDestroy};
   OnMouseDown = {this, &TFmSorvantaPhase::FormMouseDown};
   OnMouseMove = {this, &TFmSorvantaPhase::FormMouseMove};
+  OnMouseUp = {this, &TFmSorvantaPhase::FormMouseUp};
   OnPaint = {this, &TFmSorvantaPhase::FormPaint};
   OnShow = {this, &TFmSorvantaPhase::FormShow};
 }
@@ -142,11 +151,17 @@ void TFmSorvantaPhase::FormMouseDown(TObject*, TMouseButton, TShiftState Shift, 
   // there already, but a window that appears under the pointer gets none,
   // and the first drag would jump by the whole distance from (0, 0).
   FMousePos = {X, Y};
+  // The lettering opens the page on release: a press there may start a drag.
   if (kBuildVariant.HasWebLink && ClickedOnLink()) {
-    OpenDocument(SORVANTA_PHASE_WEB_ADDRESS);
+    FLinkPress = FMousePos;
     return;
   }
   if ((Shift & ssCtrl) && (Shift & ssRight)) SetPhasePosition(0.0f);
+}
+
+void TFmSorvantaPhase::FormMouseUp(TObject*, TMouseButton, TShiftState, std::int32_t X, std::int32_t Y) {
+  const std::optional<TPoint> press = std::exchange(FLinkPress, std::nullopt);
+  if (press && WithinClickSlop(*press, {X, Y}) && ClickedOnLink()) OpenDocument(SORVANTA_PHASE_WEB_ADDRESS);
 }
 
 // Where the pointer is now, not where the event says.
@@ -164,6 +179,7 @@ void TFmSorvantaPhase::FormMouseMove(TObject*, TShiftState Shift, std::int32_t X
     SetPhasePosition(FPhasePos.load() + upwards * step);
   }
   FMousePos = {X, Y};
+  if (FLinkPress && !WithinClickSlop(*FLinkPress, FMousePos)) FLinkPress.reset();
 }
 
 void TFmSorvantaPhase::SetPhasePosition(float Value) {

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 
 #include "platform/Qor_Form.h"
 #include "gui/Qor_GuiFixedPoint.h"
@@ -40,6 +41,7 @@ class TFmSorvantaPhase : public TForm, public IParameterEditor {
   void FormPaint(TObject* Sender);
   void FormMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, std::int32_t X, std::int32_t Y);
   void FormMouseMove(TObject* Sender, TShiftState Shift, std::int32_t X, std::int32_t Y);
+  void FormMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, std::int32_t X, std::int32_t Y);
 
   void LoadImage(TGuiCustomPixelMap& Map, const char* ResourceName);
   void ComposePicture();
@@ -56,4 +58,6 @@ class TFmSorvantaPhase : public TForm, public IParameterEditor {
   std::atomic<bool> FGuiChanged = false;
   std::atomic<float> FPhasePos = 0.0f;
   TPoint FMousePos;
+  // Where a press on the lettering went down, until it is released or becomes a drag.
+  std::optional<TPoint> FLinkPress;
 };

@@ -10,3 +10,10 @@ enum class TFileAccess { Read, Write };
 
 // Binary; Write creates the file or empties it. -1 on failure, errno telling why.
 int OpenFileDescriptor(const std::string& Path, TFileAccess Access) noexcept;
+
+// Standard input (Read) or output (Write), binary: on Windows its text mode
+// would turn every byte 0A of audio into 0D 0A.
+int StandardStreamDescriptor(TFileAccess Access) noexcept;
+
+// Whether the descriptor can seek: a file can, a pipe or a terminal cannot.
+bool IsSeekable(int Descriptor) noexcept;

@@ -3,7 +3,9 @@
 
 #include <fcntl.h>
 #include <io.h>
+#include <stdio.h>
 #include <sys/stat.h>
+#include <windows.h>
 
 #include "platform/Qor_WindowsText.h"
 
@@ -15,4 +17,14 @@ int OpenFileDescriptor(const std::string& Path, TFileAccess Access) noexcept {
   } catch (...) {
     return -1;
   }
+}
+
+int StandardStreamDescriptor(TFileAccess Access) noexcept {
+  const int descriptor = _fileno(Access == TFileAccess::Read ? stdin : stdout);
+  _setmode(descriptor, _O_BINARY);
+  return descriptor;
+}
+
+bool IsSeekable(int Descriptor) noexcept {
+  return GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(Descriptor))) == FILE_TYPE_DISK;
 }

@@ -4,3 +4,7 @@
 #include <unistd.h>
 
 bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }
+
+// A terminal takes the bytes as they are: its locale says how it shows them.
+TUtf8Console::TUtf8Console() = default;
+TUtf8Console::~TUtf8Console() = default;

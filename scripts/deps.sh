@@ -12,6 +12,8 @@ packages=(
   xvfb xauth x11-utils xdotool imagemagick
   libfreetype-dev fonts-dejavu-core
   lv2-dev sordi lilv-utils liblilv-dev jalv jackd2
+  # a third-party VST 2.4 plug-in for the tool's tests
+  dragonfly-reverb-vst
 )
 
 exec "$(dirname "$0")/install-packages.sh" "${packages[@]}"

@@ -25,5 +25,5 @@ for target in x64 x86; do
   # Under heavy load Wine now and then fails to start a program at all (seen
   # about once in a thousand starts): a failing test gets one more run, and
   # fails the stage only when it fails again.
-  ctest --test-dir "$build" --output-on-failure -j "$jobs" --repeat until-pass:2 | tee "$build/ctest.log"
+  ctest --test-dir "$build" --output-on-failure -j "$jobs" --repeat until-pass:2 --output-junit "$PWD/$build/junit.xml" | tee "$build/ctest.log"
 done

@@ -14,12 +14,17 @@ bool IsBlank(char byte) { return static_cast<unsigned char>(byte) <= ' '; }
 
 bool IsDigit(char byte) { return byte >= '0' && byte <= '9'; }
 
-bool StartsNumber(char byte) { return IsDigit(byte) || byte == '+' || byte == ',' || byte == '-' || byte == '.'; }
+bool IsSign(char byte) { return byte == '+' || byte == '-'; }
 
-bool ContinuesNumber(char byte) { return IsDigit(byte) || byte == ',' || byte == '.' || byte == 'E'; }
+bool IsExponentMark(char byte) { return byte == 'e' || byte == 'E'; }
+
+std::string_view TrimFront(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  return text;
+}
 
 std::string_view Trim(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  text = TrimFront(text);
   while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
   return text;
 }
@@ -29,7 +34,6 @@ struct TSuffixFactor {
   double Factor;
 };
 
-// In the order they are looked for; "m" before "c", so "cm" reads as milli.
 constexpr TSuffixFactor SuffixFactors[] = {
     {"k", 1e3}, {"K", 1024.0}, {"G", 1e9}, {"m", 1e-3}, {"\xC2\xB5", 1e-6}, {"c", 1e-2},
 };
@@ -79,29 +83,39 @@ std::string WithUtf8Signs(std::string_view text) {
   return result;
 }
 
-double SuffixFactor(std::string_view text, std::size_t numberEnd) {
-  for (const auto& suffix : SuffixFactors) {
-    const auto position = text.find(suffix.Suffix);
-    if (position != std::string_view::npos && position >= numberEnd) return suffix.Factor;
+// The length of the number at the start of text: an optional sign, digits
+// with the locale's separator, an optional exponent (e or E, optional sign,
+// digits). Whether it reads as one number is left to the conversion.
+std::size_t NumberLength(std::string_view text, std::string_view decimalSeparator) {
+  std::size_t length = !text.empty() && IsSign(text.front()) ? 1 : 0;
+  while (length < text.size()) {
+    if (IsDigit(text[length]))
+      ++length;
+    else if (!decimalSeparator.empty() && text.substr(length).starts_with(decimalSeparator))
+      length += decimalSeparator.size();
+    else
+      break;
   }
-  return 1.0;
+  std::size_t exponent = length + 1;
+  if (length < text.size() && IsExponentMark(text[length])) {
+    if (exponent < text.size() && IsSign(text[exponent])) ++exponent;
+    if (exponent < text.size() && IsDigit(text[exponent])) {
+      while (exponent < text.size() && IsDigit(text[exponent])) ++exponent;
+      length = exponent;
+    }
+  }
+  return length;
 }
 
-// Reads the whole of `number` in the locale's notation: the locale's separator
-// is the only one allowed; a leading '+' is accepted once.
+// Reads the whole of `number` in the locale's notation; a leading '+' is accepted once.
 std::optional<double> ReadDecimal(std::string_view number, std::string_view decimalSeparator) {
-  if (!number.empty() && number.front() == '+') {
-    number.remove_prefix(1);
-    if (!number.empty() && (number.front() == '+' || number.front() == '-')) return std::nullopt;
-  }
+  if (!number.empty() && number.front() == '+') number.remove_prefix(1);
   std::string normalised;
   normalised.reserve(number.size());
   for (std::size_t index = 0; index < number.size();) {
-    if (!decimalSeparator.empty() && number.substr(index, decimalSeparator.size()) == decimalSeparator) {
+    if (!decimalSeparator.empty() && number.substr(index).starts_with(decimalSeparator)) {
       normalised += '.';
       index += decimalSeparator.size();
-    } else if (number[index] == '.' || number[index] == ',') {
-      return std::nullopt;
     } else {
       normalised += number[index++];
     }
@@ -110,7 +124,20 @@ std::optional<double> ReadDecimal(std::string_view number, std::string_view deci
   const char* end = normalised.data() + normalised.size();
   const auto [stop, error] = std::from_chars(normalised.data(), end, value, std::chars_format::general);
   if (error != std::errc() || stop != end) return std::nullopt;
-  return value;
+  return value == 0.0 ? 0.0 : value;  // "-0" is 0
+}
+
+// What may follow the number: nothing, the units, or a prefix and then
+// optionally the units, blanks between them. Empty for anything else.
+std::optional<double> FactorOfRest(std::string_view rest, std::string_view units) {
+  rest = TrimFront(rest);
+  if (rest.empty() || (!units.empty() && rest == units)) return 1.0;
+  for (const auto& suffix : SuffixFactors) {
+    if (!rest.starts_with(suffix.Suffix)) continue;
+    const std::string_view after = TrimFront(rest.substr(suffix.Suffix.size()));
+    if (after.empty() || (!units.empty() && after == units)) return suffix.Factor;
+  }
+  return std::nullopt;
 }
 
 std::string StripTrailingZeros(std::string digits) {
@@ -168,20 +195,12 @@ std::string FormatGeneralFloat(double value, int digits, std::string_view decima
 
 std::optional<double> ParseParameterText(std::string_view text, std::string_view units,
                                          std::string_view decimalSeparator) {
-  std::string trimmed = WithUtf8Signs(Trim(text));
-  if (!units.empty()) {
-    const auto position = trimmed.find(units);
-    if (position != std::string::npos) trimmed.erase(position, units.size());
-  }
-  const std::string_view scan(trimmed);
-
-  std::size_t numberStart = 0;
-  while (numberStart < scan.size() && !StartsNumber(scan[numberStart])) ++numberStart;
-  if (numberStart == scan.size()) return std::nullopt;
-  std::size_t numberEnd = numberStart + 1;
-  while (numberEnd < scan.size() && ContinuesNumber(scan[numberEnd])) ++numberEnd;
-
-  const auto number = ReadDecimal(scan.substr(numberStart, numberEnd - numberStart), decimalSeparator);
+  const std::string typed = WithUtf8Signs(Trim(text));
+  const std::string_view scan(typed);
+  const std::size_t length = NumberLength(scan, decimalSeparator);
+  const std::optional<double> factor = FactorOfRest(scan.substr(length), units);
+  if (!factor) return std::nullopt;
+  const std::optional<double> number = ReadDecimal(scan.substr(0, length), decimalSeparator);
   if (!number) return std::nullopt;
-  return *number * SuffixFactor(scan, numberEnd);
+  return *number * *factor;
 }

@@ -14,10 +14,11 @@
 // signed exponent of at least four digits ("1.5E+0020").
 std::string FormatGeneralFloat(double value, int digits, std::string_view decimalSeparator);
 
-// Reads a number typed by the user: surrounding blanks and the first
-// occurrence of `units` are ignored, a suffix after the number scales it
-// (k 1000, K 1024, G 1e9, m 0.001, µ 1e-6, c 0.01). The degree and micro
-// signs may also come as single Latin-1 bytes. Empty when the text holds
-// no number in the locale's notation.
+// Reads a number typed by the user: surrounding blanks, the number (an
+// optional sign, digits with the locale's separator, an optional exponent
+// such as "1e2"), then optionally blanks, one prefix that scales it (k 1000,
+// K 1024, G 1e9, m 0.001, µ 1e-6, c 0.01) and `units`, and nothing else. The
+// degree and micro signs may also come as single Latin-1 bytes. Empty for
+// any other text, so that a typed slip never passes for a value.
 std::optional<double> ParseParameterText(std::string_view text, std::string_view units,
                                          std::string_view decimalSeparator);

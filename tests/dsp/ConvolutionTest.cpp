@@ -297,33 +297,47 @@ std::vector<double> ReloadReference(const TLowLatencyConvolution32& layout, cons
   return output;
 }
 
-TEST(LowLatencyConvolution, SameLengthReloadKeepsHistoryAndOldContributions) {
+// A response of another length that pads to the same length reloads as one
+// of the same length, its missing taps zero: no tap of the old one may stay
+// (lengths pad to whole latency blocks: 1921 to 2048 pads as 2048 does).
+TEST(LowLatencyConvolution, SamePaddedLengthReloadKeepsHistoryAndOldContributions) {
   const struct {
     std::size_t IRSize;
+    std::size_t NewIRSize;
     std::size_t ReloadTime;
-  } cases[] = {{2048, 1280}, {2048, 3 * 128 + 37}, {2048, 4000}, {5000, 2 * 1024 + 3 * 128}, {5000, 6000 + 77}};
+  } cases[] = {{2048, 2048, 1280}, {2048, 2048, 3 * 128 + 37}, {2048, 2048, 4000}, {5000, 5000, 2 * 1024 + 3 * 128},
+               {5000, 5000, 6000 + 77}, {2048, 2000, 1280}, {2048, 1921, 3 * 128 + 37}, {2000, 2048, 4000},
+               {5000, 4993, 6000 + 77}};
   const std::vector<float> input = RandomSignal(12000, 13);
   for (const auto& entry : cases) {
     const std::size_t reloadTime = entry.ReloadTime;
-    SCOPED_TRACE(::testing::Message() << "IR " << entry.IRSize << ", reload after " << reloadTime << " samples");
+    SCOPED_TRACE(::testing::Message() << "IR " << entry.IRSize << " then " << entry.NewIRSize << ", reload after "
+                                      << reloadTime << " samples");
     const std::vector<float> first = RandomSignal(entry.IRSize, 11);
-    const std::vector<float> second = RandomSignal(entry.IRSize, 12);
+    const std::vector<float> second = RandomSignal(entry.NewIRSize, 12);
     TLowLatencyConvolution32 convolver;
     convolver.LoadImpulseResponse(first);
+    const std::vector<StageLayout> layout = LayoutOf(convolver);
     std::vector<float> output(input.size());
     convolver.ProcessBlock(input.data(), output.data(), static_cast<std::int32_t>(reloadTime));
     {
       TMallocCounter counter;
       convolver.LoadImpulseResponse(second);
-      EXPECT_EQ(counter.Allocations(), 0) << "a same-length reload must not allocate";
+      EXPECT_EQ(counter.Allocations(), 0) << "a reload of the same padded length must not allocate";
     }
+    ASSERT_EQ(LayoutOf(convolver), layout);
     convolver.ProcessBlock(input.data() + reloadTime, output.data() + reloadTime,
                            static_cast<std::int32_t>(input.size() - reloadTime));
-    const std::vector<double> expected = ReloadReference(convolver, first, second, reloadTime, input);
-    ExpectClose(output, expected, ToleranceFor(first));
+    // Both responses over the longer of the two lengths.
+    const std::size_t taps = std::max(first.size(), second.size());
+    std::vector<float> before = first, after = second;
+    before.resize(taps, 0.0f);
+    after.resize(taps, 0.0f);
+    const std::vector<double> expected = ReloadReference(convolver, before, after, reloadTime, input);
+    ExpectClose(output, expected, ToleranceFor(before));
     // Long after the reload only the new response is heard.
     const std::vector<double> settled = DelayedConvolution(second, input, DefaultLatency);
-    for (std::size_t index = reloadTime + 2 * entry.IRSize; index < input.size(); ++index)
+    for (std::size_t index = reloadTime + 2 * taps; index < input.size(); ++index)
       ASSERT_NEAR(output[index], settled[index], ToleranceFor(second)) << "at " << index;
   }
 }

@@ -6,7 +6,7 @@ namespace {
 
 TEST(PngFuzzReplay, SeedsAndFixturesPass) {
   EXPECT_GT(ReplayDirectory(std::filesystem::path(QOR_TESTDATA_DIR) / "pngsuite"), 50);
-  ReplayDirectory(QOR_FUZZ_FIXTURES_DIR);
+  EXPECT_GT(ReplayDirectory(QOR_FUZZ_FIXTURES_DIR), 0);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // The form on X11 alone: a 16-bit screen, whose pixels need converting, and
 // the server going away under the form.
 #include "tests/platform/FormProbes.h"
+#include "tests/support/SkipForLackOf.h"
 #include "tests/support/X11Rig.h"
 #include "tests/support/X11TestHost.h"
 
@@ -16,7 +17,7 @@ INSTANTIATE_TEST_SUITE_P(ShallowDepth, TFormPaintTest,
 
 TEST(TFormServerLossTest, ServerGoingAwayNeitherCrashesNorHangs) {
   TXvfbServer server(24);
-  if (!server.Running()) GTEST_SKIP() << "No virtual X server: " << server.Problem();
+  if (!server.Running()) QOR_SKIP_FOR_LACK_OF("No virtual X server: " + server.Problem());
   UseServer(server);
   TX11TestHost host(server.DisplayName(), 0, 0, 320, 300);
   ASSERT_TRUE(host.Connected());

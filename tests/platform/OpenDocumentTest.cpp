@@ -55,8 +55,11 @@ TEST_F(TOpenDocumentTest, AddressesThatAreNoAddressAreRefused) {
     SCOPED_TRACE(address);
     EXPECT_FALSE(OpenDocument(address));
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  EXPECT_FALSE(FOpener.Ran()) << "nothing was started";
+  // Nothing to wait for but time: longer than the stand-in takes to start
+  // and record (the tests above see it within a few milliseconds).
+  constexpr auto Patience = std::chrono::milliseconds(100);
+  std::this_thread::sleep_for(Patience);
+  EXPECT_FALSE(FOpener.Ran()) << "no opener started within " << Patience.count() << " ms";
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/support/FormFixture.h"
+#include "tests/support/SkipForLackOf.h"
 
 void PumpAWhile(TForm& Form, TEditorTestHost& Host) {
   constexpr int Rounds = 20;
@@ -13,7 +14,7 @@ void PumpAWhile(TForm& Form, TEditorTestHost& Host) {
 void TFormFixture::SetUp() {
   std::string problem;
   FHost = MakeEditorTestHost(HostLeft, HostTop, HostWidth, HostHeight, problem, Depth());
-  if (!FHost) GTEST_SKIP() << problem;
+  if (!FHost) QOR_SKIP_FOR_LACK_OF(problem);
 }
 
 void TFormFixture::TearDown() {

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/support/PluginEditorFixture.h"
+#include "tests/support/SkipForLackOf.h"
 
 #include <chrono>
 #include <numbers>
@@ -31,7 +32,7 @@ const char* TMonoPluginEditorFixture::PluginPath() const { return QOR_MONO_PLUGI
 void TPluginEditorFixture::SetUp() {
   std::string problem;
   FHost = MakeEditorTestHost(HostLeft, HostTop, HostWidth, HostHeight, problem);
-  if (!FHost) GTEST_SKIP() << problem;
+  if (!FHost) QOR_SKIP_FOR_LACK_OF(problem);
   FLibrary = std::make_unique<QorHost::PluginLibrary>(PluginPath());
   FPlugin = std::make_unique<QorHost::PluginInstance>(*FLibrary, FRecorder);
   FPlugin->Open();

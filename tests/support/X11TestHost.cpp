@@ -126,6 +126,34 @@ TWindowId TX11TestHost::DestroyedWindowId() {
   return window;
 }
 
+TWindowId TX11TestHost::TopLevelWindowNamed(const std::string& Name) {
+  Window root = None, parent = None;
+  Window* children = nullptr;
+  unsigned count = 0;
+  TWindowId found = 0;
+  Sync();
+  if (XQueryTree(FConnection, DefaultRootWindow(FConnection), &root, &parent, &children, &count))
+    for (unsigned index = 0; index < count && found == 0; ++index) {
+      char* name = nullptr;
+      if (XFetchName(FConnection, children[index], &name) && name && Name == name) found = children[index];
+      if (name) XFree(name);
+    }
+  if (children) XFree(children);
+  return found;
+}
+
+void TX11TestHost::RequestClose(TWindowId Target) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = Target;
+  event.xclient.message_type = XInternAtom(FConnection, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(FConnection, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(FConnection, Target, False, NoEventMask, &event);
+  Sync();
+}
+
 TResourceCounts TX11TestHost::ProcessResources() {
   long descriptors = 0;
   if (DIR* directory = opendir("/proc/self/fd")) {

@@ -37,6 +37,10 @@ class TX11TestHost : public TEditorTestHost {
   TWindowId DestroyedWindowId() override;
   // The process's open descriptors: each connection to the server is one.
   TResourceCounts ProcessResources() override;
+  // Another program's top-level window of that name; 0 while none shows.
+  TWindowId TopLevelWindowNamed(const std::string& Name);
+  // Asks a top-level window to close, as a window manager does for its close button.
+  void RequestClose(TWindowId Target);
   // A plain host has nothing to watch; the editor rig's watches its X error handlers.
   ::testing::AssertionResult HostUndisturbed() override { return ::testing::AssertionSuccess(); }
 

@@ -2,11 +2,11 @@
 // vsttool info, run as a separate program.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
 #include "tests/support/PluginPaths.h"
+#include "tests/support/SkipForLackOf.h"
 #include "tests/support/SkipOnWindows.h"
 #include "platform/Qor_Process.h"
 
@@ -94,20 +94,13 @@ TEST(VstToolHelp, EveryCommandExplainsItsOptionsWithAnExample) {
   EXPECT_EQ(RunProcess({kVstTool, "help", "no-such-command"}).ExitCode, 2);
 }
 
-// A third-party Linux VST 2.4 plug-in from Debian, when one is installed.
+// A third-party Linux VST 2.4 plug-in from Debian.
 TEST(VstToolInfo, ReadsAThirdPartyPlugin) {
   QOR_SKIP_ON_WINDOWS("the third-party plug-ins at hand are Linux libraries");
-  // Small effects of dpf-plugins-vst, then whatever the system folder holds.
-  std::vector<std::string> candidates = {"/usr/lib/vst/3BandEQ-vst.so", "/usr/lib/vst/MVerb-vst.so"};
-  std::error_code error;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator("/usr/lib/vst", error))
-    if (entry.path().extension() == ".so") candidates.push_back(entry.path().string());
-  const auto installed = std::ranges::find_if(candidates, [](const std::string& path) {
-    std::error_code missing;
-    return std::filesystem::is_regular_file(path, missing);
-  });
-  const std::string found = installed == candidates.end() ? std::string() : *installed;
-  if (found.empty()) GTEST_SKIP() << "no third-party VST 2.4 plug-in installed (apt-get install dpf-plugins-vst)";
+  const std::string found = kThirdPartyPlugin;
+  std::error_code missing;
+  if (!std::filesystem::is_regular_file(found, missing))
+    QOR_SKIP_FOR_LACK_OF(found + " is not installed (Debian package " + kThirdPartyPackage + ")");
   const TProcessResult result = Info(found);
   EXPECT_EQ(result.ExitCode, 0) << found << "\n" << result.Output;
   EXPECT_NE(result.Output.find("Unique ID:"), std::string::npos) << result.Output;

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "tests/support/CaseName.h"
+#include "tests/support/SkipOnWindows.h"
 #include "gui/Qor_GuiPixelMap.h"
 #include "gui/Qor_GuiPng.h"
 #include "tests/tools/ToolFixture.h"
@@ -103,6 +104,24 @@ TEST_F(Response, WithoutFilesPrintsTheTable) {
   EXPECT_TRUE(FilesIn(Directory()).empty());
 }
 
+// "--csv -" is standard output, and only the table goes there.
+TEST_F(Response, WritesTheTableToStandardOutputForMinus) {
+  QOR_SKIP_ON_WINDOWS("a POSIX shell's redirections");
+  for (const std::string Plot : {"", " --png r.png"}) {
+    SCOPED_TRACE(Plot);
+    const TProcessResult Result = RunProcess(
+        {"bash", "-c", "cd \"$2\" && \"$0\" response \"$1\" --set-text Phase=90 --csv -" + Plot + " 2>said | cat >table.csv",
+         kVstTool, kMonoPlugin, Directory().string()});
+    ASSERT_EQ(Result.ExitCode, 0) << Result.Output;
+    const std::vector<TRow> Rows = ReadCsv(Path("table.csv"));
+    ASSERT_FALSE(Rows.empty()) << FileText(Path("table.csv")).substr(0, 400);
+    EXPECT_EQ(Rows.front().Frequency, 10.0);
+    EXPECT_NE(FileText(Path("said")).find("set Phase = 90\xC2\xB0"), std::string::npos);
+    EXPECT_EQ(FileText(Path("said")).find("Reported delay") != std::string::npos, !Plot.empty());
+  }
+  EXPECT_EQ(FilesIn(Directory()), (std::set<std::string>{"table.csv", "said", "r.png"}));
+}
+
 // The plot's title names every parameter: for a plug-in with many it wraps
 // into lines that fit the picture and says when it had to leave some out.
 TEST(PlotCaption, ManyParametersWrapIntoLinesThatFit) {
@@ -138,8 +157,9 @@ const TToolFailure kFailures[] = {
     {"RateTooLow", {"--rate", "100", "--csv", "@r.csv"}, 2, "--rate needs a number from 8000 to 768000 Hz, got '100'"},
     {"RateNotANumber", {"--rate", "fast", "--csv", "@r.csv"}, 2, "--rate"},
     {"UnknownParameter", {"--set", "Colour=1", "--csv", "@r.csv"}, 2, "no parameter named 'Colour'"},
-    {"UnwritableTable", {"--csv", "@no/such/folder/r.csv"}, 1, "cannot write"},
-    {"UnwritablePlot", {"--png", "@no/such/folder/r.png"}, 1, "cannot write"},
+    {"UnwritableTable", {"--csv", "@no/such/folder/r.csv"}, 1, "folder/r.csv: No such file or directory"},
+    {"UnwritablePlot", {"--png", "@no/such/folder/r.png"}, 1, "folder/r.png: No such file or directory"},
+    {"PlotThatIsNoPng", {"--csv", "@r.csv", "--png", "@r.jpg"}, 2, "r.jpg: --png writes a PNG image; name it FILE.png"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ResponseFailure, testing::ValuesIn(kFailures), CaseName);

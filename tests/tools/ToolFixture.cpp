@@ -2,7 +2,7 @@
 #include "tests/tools/ToolFixture.h"
 
 #include "platform/Qor_FileDescriptor.h"
-#include "tools/vsttool/SoundFile.h"
+#include "tools/vsttool/SoundFormats.h"
 
 #include <algorithm>
 #include <fstream>

@@ -15,10 +15,9 @@
 
 #include "platform/Qor_FilePath.h"
 #include "platform/Qor_Process.h"
+#include "tests/support/PluginPaths.h"
 
 inline constexpr const char* kVstTool = QOR_VSTTOOL;
-inline constexpr const char* kStereoPlugin = QOR_STEREO_PLUGIN;
-inline constexpr const char* kMonoPlugin = QOR_MONO_PLUGIN;
 
 // Interleaved samples.
 struct TAudio {

@@ -79,11 +79,17 @@ TEST(VstToolSet, SetsParametersByIndexOrNameAsValuesOrTypedText) {
       {{"--set-text", "Phase=45.0"}, 0, "set Phase = 45\xC2\xB0 (normalised 0.125)\n"},  // the value it has
       {{"--set", "1=1"}, 0, "1  Suppress Ringing = On  (1)\n"},
       {{"--set", "Phase=2"}, 2, "must be a number from 0 to 1"},
-      {{"--set", "Gain=0.5"}, 2, "no parameter named 'Gain'"},
+      {{"--set", "phase=0.25"}, 0, "set Phase = 90\xC2\xB0 (normalised 0.25)\n"},  // one name in any case
+      {{"--set", "Gain=0.5"}, 2, "no parameter named 'Gain'; the plug-in has 'Phase', 'Suppress Ringing', 'Low End'"},
       {{"--set", "7=0.5"}, 2, "outside 0..2"},
       {{"--set-text", "Phase=22,5"}, 2, "the plug-in did not take '22,5' for Phase: it still shows 45\xC2\xB0"},
       {{"--set-text", "Phase=abc"}, 2, "did not take 'abc'"},
       {{"--set-text", "Phase=inf"}, 2, "did not take 'inf'"},
+      {{"--set-text", "Phase=9O"}, 2, "did not take '9O'"},
+      {{"--set-text", "Phase=4 5"}, 2, "did not take '4 5'"},
+      {{"--set-text", "Phase=0x10"}, 2, "did not take '0x10'"},
+      {{"--set-text", "Phase=1e2"}, 0, "set Phase = 100\xC2\xB0 (normalised 0.277778)\n"},
+      {{"--set-text", "Phase=-0"}, 0, "set Phase = 0\xC2\xB0 (normalised 0)\n"},
       // No parser of its own: the texts the switch shows.
       {{"--set-text", "Suppress Ringing=on"}, 0, "set Suppress Ringing = On (normalised 1)\n"},
       {{"--set-text", "Suppress Ringing= OFF "}, 0, "set Suppress Ringing = Off (normalised 0)\n"},

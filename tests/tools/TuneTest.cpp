@@ -14,6 +14,7 @@
 
 #include "tests/support/CaseName.h"
 #include "tests/support/RandomSignal.h"
+#include "tests/support/SkipForLackOf.h"
 #include "tests/support/SkipOnWindows.h"
 #include "tests/tools/ToolFixture.h"
 #include "tools/vsttool/Command.h"
@@ -561,14 +562,17 @@ TEST_F(Tune, SearchesOnlyTheRangeAndExcerptAskedFor) {
 // A third-party plug-in with a gain: the gain a reference was made with.
 TEST_F(Tune, MatchesTheGainOfAThirdPartyPlugin) {
   QOR_SKIP_ON_WINDOWS("the third-party plug-ins at hand are Linux libraries");
-  const std::string Equaliser = "/usr/lib/vst/3BandEQ-vst.so";
   std::error_code Missing;
-  if (!std::filesystem::is_regular_file(Equaliser, Missing))
-    GTEST_SKIP() << "no third-party plug-in with a gain installed (apt-get install dpf-plugins-vst)";
+  if (!std::filesystem::is_regular_file(kThirdPartyPlugin, Missing))
+    QOR_SKIP_FOR_LACK_OF(std::string(kThirdPartyPlugin) + " is not installed (Debian package " + kThirdPartyPackage + ")");
   constexpr double kKnownGain = 0.3;
   WriteAudio(Path("in.wav"), Bass(), kFloatWav);
-  ASSERT_EQ(Tool({"render", Equaliser, Path("in.wav"), Path("ref.wav"), "--set", "Master=0.3"}).ExitCode, 0);
-  const double Value = Tuned({Equaliser, Path("in.wav"), "--param", "Master", "--align-to", Path("ref.wav")});
+  ASSERT_EQ(Tool({"render", kThirdPartyPlugin, Path("in.wav"), Path("ref.wav"), "--set", "Wet Level=0", "--set",
+                  "Dry Level=0.3"})
+                .ExitCode,
+            0);
+  const double Value = Tuned({kThirdPartyPlugin, Path("in.wav"), "--set", "Wet Level=0", "--param", "Dry Level",
+                              "--align-to", Path("ref.wav")});
   EXPECT_NEAR(Value, kKnownGain, 1e-3) << Output();
 }
 

@@ -48,6 +48,7 @@ struct TParseCase {
   const char* Text;
   const char* Separator;
   std::optional<double> Expected;
+  const char* Units = kDegree;
 };
 
 TEST(ParseParameterText, ReadsTypedValuesWithUnitsAndFactors) {
@@ -57,15 +58,15 @@ TEST(ParseParameterText, ReadsTypedValuesWithUnitsAndFactors) {
       {"1.5k", ".", 1500.0},
       {"2K", ".", 2048.0},
       {"3G", ".", 3e9},
-      {"5 cm", ".", 0.005},  // m is looked for before c
+      {"5 cm", ".", std::nullopt},  // one prefix, then only the units
       {"7c", ".", 0.07},
       {"4\xC2\xB5", ".", 4e-6},
       {"4\xB5", ".", 4e-6},  // Latin-1 micro sign
-      {"4\xC3\xB5", ".", 4.0},  // a UTF-8 letter ending in the byte B5 is no micro sign
+      {"4\xC3\xB5", ".", std::nullopt},  // a UTF-8 letter ending in the byte B5 is no micro sign
       {"abc", ".", std::nullopt},
       {"", ".", std::nullopt},
       {"1E2", ".", 100.0},
-      {"1e2", ".", 1.0},  // the lower-case e ends the number
+      {"1e2", ".", 100.0},
       {"-12.5", ".", -12.5},
       {"+3", ".", 3.0},
       {"+-3", ".", std::nullopt},
@@ -74,11 +75,28 @@ TEST(ParseParameterText, ReadsTypedValuesWithUnitsAndFactors) {
       {"1,5", ".", std::nullopt},
       {"1.2.3", ".", std::nullopt},
       {"1E", ".", std::nullopt},
-      {"m5", ".", 5.0},  // a suffix before the number does not count
+      {"m5", ".", std::nullopt},
       {"\t\n 12 \r", ".", 12.0},
+      // A typed slip is no value: nothing may follow but a prefix and the units.
+      {"9O", ".", std::nullopt},
+      {"4 5", ".", std::nullopt},
+      {"0x10", ".", std::nullopt},
+      {"45\xC2\xB0\xC2\xB0", ".", std::nullopt},
+      {"\xC2\xB0" "45", ".", std::nullopt},
+      {"inf", ".", std::nullopt},
+      {"1e", ".", std::nullopt},
+      {"1.5 k \xC2\xB0", ".", 1500.0},
+      {"2e-1k", ".", 200.0},
+      {"-1E+2", ".", -100.0},
+      // Multi-byte characters whose last byte is the Latin-1 micro or degree
+      // sign stay whole: as the units they are taken away, and no sign is read.
+      {"4\xE2\x82\xB5", ".", 4.0, "\xE2\x82\xB5"},              // U+20B5
+      {"4\xF0\x9F\x82\xB5", ".", 4.0, "\xF0\x9F\x82\xB5"},      // U+1F0B5
+      {"4\xE2\x82\xB0", ".", 4.0, "\xE2\x82\xB0"},              // U+20B0
+      {"4\xF0\x9F\x82\xB0", ".", 4.0, "\xF0\x9F\x82\xB0"},      // U+1F0B0
   };
   for (const auto& Case : Cases) {
-    const auto Value = ParseParameterText(Case.Text, kDegree, Case.Separator);
+    const auto Value = ParseParameterText(Case.Text, Case.Units, Case.Separator);
     ASSERT_EQ(Value.has_value(), Case.Expected.has_value()) << Case.Text;
     if (Value) {
       EXPECT_DOUBLE_EQ(*Value, *Case.Expected) << Case.Text;
@@ -86,9 +104,19 @@ TEST(ParseParameterText, ReadsTypedValuesWithUnitsAndFactors) {
   }
 }
 
-TEST(ParseParameterText, RemovesOnlyTheFirstOccurrenceOfTheUnits) {
-  EXPECT_EQ(ParseParameterText("dB 6 dB", "dB", "."), 6.0);
-  EXPECT_EQ(ParseParameterText("6", "", "."), 6.0);
+TEST(ParseParameterText, TakesTheUnitsOnceAfterTheNumber) {
+  EXPECT_EQ(ParseParameterText("6 dB", "dB", "."), 6.0);
+  EXPECT_EQ(ParseParameterText("6 dB dB", "dB", "."), std::nullopt);
+  EXPECT_EQ(ParseParameterText("dB 6", "dB", "."), std::nullopt);
+  EXPECT_EQ(ParseParameterText("5ms", "ms", "."), 5.0);  // the units before a prefix
+  EXPECT_EQ(ParseParameterText("5 mms", "ms", "."), 0.005);
+  EXPECT_EQ(ParseParameterText("6 dB", "", "."), std::nullopt);
+}
+
+TEST(ParseParameterText, MinusZeroIsZero) {
+  const auto Value = ParseParameterText("-0", kDegree, ".");
+  ASSERT_TRUE(Value);
+  EXPECT_FALSE(std::signbit(*Value));
 }
 
 }  // namespace

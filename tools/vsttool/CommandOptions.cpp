@@ -2,6 +2,7 @@
 #include "tools/vsttool/CommandOptions.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <iterator>
@@ -48,6 +49,15 @@ std::string FixedText(double Value, int Decimals) {
 
 std::string Counted(int Count, const std::string& Thing) {
   return std::to_string(Count) + " " + Thing + (Count == 1 ? "" : "s");
+}
+
+std::string InputName(const std::string& Path) { return Path == kStandardStream ? "standard input" : Path; }
+std::string OutputName(const std::string& Path) { return Path == kStandardStream ? "standard output" : Path; }
+
+std::string Lowered(std::string_view Text) {
+  std::string Result(Text);
+  for (char& Character : Result) Character = static_cast<char>(std::tolower(static_cast<unsigned char>(Character)));
+  return Result;
 }
 
 std::string CommandLine::Text(std::string_view Option, const std::string& Default) const {

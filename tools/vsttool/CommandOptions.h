@@ -31,6 +31,14 @@ std::string NumberText(double Value);
 std::string FixedText(double Value, int Decimals);
 // "1 channel", "2 channels".
 std::string Counted(int Count, const std::string& Thing);
+// The file name that means standard input or output, as in sox and every Unix tool.
+inline constexpr std::string_view kStandardStream = "-";
+// How messages call a file to read or to write: "-" by the stream it stands for.
+std::string InputName(const std::string& Path);
+std::string OutputName(const std::string& Path);
+
+// In lower case, ASCII letters only: names, extensions.
+std::string Lowered(std::string_view Text);
 
 class CommandLine {
  public:

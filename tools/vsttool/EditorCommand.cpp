@@ -1,15 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // vsttool editor PLUGIN.so [--screenshot FILE.png]: opens a plug-in's editor
 // in a window of its own that plays the host, idling it until the window is
-// closed; with --screenshot it writes the window's picture and ends.
+// closed or a signal arrives (Ctrl-C), and then prints the values the user
+// left and the render command that applies them; with --screenshot it
+// writes the window's picture and ends.
 #include <chrono>
 #include <ostream>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "tools/vsttool/Command.h"
 #include "tools/vsttool/CommandOptions.h"
+#include "tools/vsttool/Interruption.h"
 #include "tools/vsttool/ParameterOptions.h"
+#include "tools/vsttool/RenderLine.h"
 #include "gui/Qor_GuiPixelMap.h"
 #include "platform/Qor_HostWindow.h"
 
@@ -40,6 +45,27 @@ void WritePicture(const THostWindowImage& Image, const std::string& Path) {
   map.SaveToFile(Path);
 }
 
+std::vector<float> ParameterValues(PluginInstance& Plugin) {
+  std::vector<float> Values;
+  for (int32_t Index = 0; Index < Plugin.Effect()->numParams; ++Index) Values.push_back(Plugin.Parameter(Index));
+  return Values;
+}
+
+// What each parameter shows at the end, and the render command that sets
+// the ones that differ from a freshly opened plug-in.
+void PrintFinalValues(PluginInstance& Plugin, const std::vector<float>& Opened, const std::string& PluginPath,
+                      std::ostream& Out) {
+  std::vector<ParameterSetting> Changed;
+  Out << "Values at the end:\n";
+  for (int32_t Index = 0; Index < Plugin.Effect()->numParams; ++Index) {
+    Out << "  " << ParameterState(Plugin, Index) << '\n';
+    const float Value = Plugin.Parameter(Index);
+    if (Value != Opened[static_cast<std::size_t>(Index)])
+      Changed.push_back({Plugin.ParameterName(Index), ExactText(Value), false});
+  }
+  Out << "Render with them:\n  " << RenderCommandLine(PluginPath, "IN.wav", "OUT.wav", Changed) << '\n';
+}
+
 int RunEditor(const CommandLine& Line, std::ostream& Out, std::ostream& Err) {
   const std::string& pluginPath = Line.Positional[0];
   const std::string screenshotPath = Line.Text("--screenshot");
@@ -47,6 +73,7 @@ int RunEditor(const CommandLine& Line, std::ostream& Out, std::ostream& Err) {
   RecordingHost host;
   PluginInstance plugin(library, host);
   plugin.Open();
+  const std::vector<float> opened = ParameterValues(plugin);
   if (!(plugin.Effect()->flags & effFlagsHasEditor)) {
     Err << "vsttool editor: " << pluginPath << " has no editor\n";
     return kExitFailure;
@@ -63,7 +90,7 @@ int RunEditor(const CommandLine& Line, std::ostream& Out, std::ostream& Err) {
   const auto [openWidth, openHeight] = EditorSize(plugin);
   window.Resize(openWidth, openHeight);
   int idles = 0;
-  while (window.ProcessEvents()) {
+  while (InterruptionExitCode() == 0 && window.ProcessEvents()) {
     plugin.Dispatch(effEditIdle);
     if (!screenshotPath.empty() && ++idles == kSettlingIdles) {
       WritePicture(window.Capture(), screenshotPath);
@@ -73,7 +100,9 @@ int RunEditor(const CommandLine& Line, std::ostream& Out, std::ostream& Err) {
     std::this_thread::sleep_for(kIdleInterval);
   }
   plugin.Dispatch(effEditClose);
-  return kExitSuccess;
+  if (screenshotPath.empty()) PrintFinalValues(plugin, opened, pluginPath, Out);
+  // Ended by a signal: the editor and the plug-in are closed all the same, and the exit code tells which.
+  return InterruptionExitCode();
 }
 
 const ToolCommandRegistrar kEditor({"editor", "PLUGIN.so", "open the plug-in's editor in a window of its own",

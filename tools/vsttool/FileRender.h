@@ -24,6 +24,8 @@ struct FileRenderJob {
   int64_t InputShift = 0;
   // Named output format (else the output's extension, else the input's) and encoding (else the input's).
   std::string Format, Encoding;
+  // Leave the input's tags, broadcast info, cue points and instrument behind.
+  bool StripMetadata = false;
 };
 
 struct FileRenderReport {

@@ -8,6 +8,7 @@
 
 #include "tools/vsttool/Command.h"
 #include "platform/Qor_CommandLine.h"
+#include "platform/Qor_Terminal.h"
 #include "tools/vsttool/CommandOptions.h"
 #include "tools/vsttool/Interruption.h"
 
@@ -87,6 +88,7 @@ ToolCommandRegistrar::ToolCommandRegistrar(const ToolCommand& command) { Registr
 std::span<const ToolCommand> ToolCommands() { return Registry(); }
 
 int main(int argc, char** argv) {
+  const TUtf8Console console;
   const std::vector<std::string> arguments = CommandLineArguments(argc, argv);
   if (arguments.empty()) {
     PrintUsage(std::cerr);

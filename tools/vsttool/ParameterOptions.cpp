@@ -31,9 +31,7 @@ float NormalisedValue(const ParameterSetting& Setting) {
 std::string Folded(std::string_view Text) {
   while (!Text.empty() && std::isspace(static_cast<unsigned char>(Text.front()))) Text.remove_prefix(1);
   while (!Text.empty() && std::isspace(static_cast<unsigned char>(Text.back()))) Text.remove_suffix(1);
-  std::string Result(Text);
-  for (char& Character : Result) Character = static_cast<char>(std::tolower(static_cast<unsigned char>(Character)));
-  return Result;
+  return Lowered(Text);
 }
 
 // Whether Text is what the parameter shows now, with or without its label, in any case.
@@ -111,7 +109,17 @@ int32_t ResolveParameter(PluginInstance& Plugin, const std::string& Parameter) {
     return *Index;
   }
   if (const auto Found = Plugin.ParameterIndex(Parameter)) return *Found;
-  throw std::invalid_argument("no parameter named '" + Parameter + "'");
+  // Else in any case, where that names one parameter.
+  std::vector<int32_t> Matches;
+  std::string Names;
+  for (int32_t Index = 0; Index < Count; ++Index) {
+    const std::string Name = Plugin.ParameterName(Index);
+    if (Folded(Name) == Folded(Parameter)) Matches.push_back(Index);
+    Names += (Names.empty() ? "'" : ", '") + Name + "'";
+  }
+  if (Matches.size() == 1) return Matches.front();
+  throw std::invalid_argument("no parameter named '" + Parameter + "'" + (Matches.empty() ? "" : " in that case") +
+                              "; the plug-in has " + (Names.empty() ? "no parameters" : Names));
 }
 
 bool IsParameterOption(std::string_view Option) {

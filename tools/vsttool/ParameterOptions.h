@@ -29,7 +29,9 @@ bool IsParameterOption(std::string_view Option);
 // The setting an option's value spells; raises std::invalid_argument unless it is NAME=VALUE.
 ParameterSetting ParseParameterSetting(std::string_view Option, const std::string& Assignment);
 
-// The index of a parameter given by index or name; raises std::invalid_argument.
+// The index of a parameter given by index or name, the name in any case
+// where that names one parameter; raises std::invalid_argument, listing the
+// names there are.
 int32_t ResolveParameter(QorHost::PluginInstance& Plugin, const std::string& Parameter);
 
 // Applies the settings in order and writes what each parameter then shows to

@@ -12,7 +12,9 @@ ChannelRouting::ChannelRouting(int FileChannels, int Inputs, int Outputs) {
   if (!DualMono && FileChannels != 1 && FileChannels != Inputs)
     throw std::invalid_argument("the file has " + Counted(FileChannels, "channel") + " and the plug-in " +
                                 Counted(Inputs, "input") + ": give it a file with " + Counted(Inputs, "channel") +
-                                " or one channel");
+                                " or one channel, or a plug-in with one input (a mono build), which runs each "
+                                "channel through its own instance");
+  SharedInputs = FileChannels == 1 && Inputs > 1 ? Inputs : 0;
   Instances = DualMono ? FileChannels : 1;
   OutputChannels = DualMono ? FileChannels : Outputs;
 }

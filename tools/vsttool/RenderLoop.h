@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
+#include <optional>
 #include <vector>
 
 #include "tools/vsttool/HostedPlugin.h"
@@ -22,6 +24,8 @@ struct ChannelRouting {
   int Instances;
   int OutputChannels;
   bool DualMono;
+  // The inputs a mono file feeds where the plug-in has several; 0 otherwise.
+  int SharedInputs;
 
   // Raises std::invalid_argument when the file's channels do not fit the plug-in.
   ChannelRouting(int FileChannels, int Inputs, int Outputs);
@@ -31,35 +35,43 @@ struct ChannelRouting {
 // The routing for a file of FileChannels through the plug-in at Path (asks one instance).
 ChannelRouting RoutingFor(const std::string& Path, int FileChannels, float SampleRate, int32_t Block);
 
+// A length for BlockRenderer::Run: a stream whose header knows none ends where it ends.
+inline constexpr int64_t kUntilTheInputEnds = std::numeric_limits<int64_t>::max();
+
 class BlockRenderer {
  public:
   // Keeps references to the plug-in and the routing.
   BlockRenderer(HostedPlugin& Plugin, const ChannelRouting& Routing, int FileChannels, int32_t Block,
                 bool CompensateDelay);
 
-  // Frames a render of InputFrames writes: the input plus the plug-in's tail.
-  int64_t OutputFrames(int64_t InputFrames) const { return InputFrames + FTail; }
+  // Frames a render of InputFrames writes: the input plus the plug-in's tail,
+  // and its delay where that is kept, so that the input's end is flushed out.
+  int64_t OutputFrames(int64_t InputFrames) const { return InputFrames + FTail + (FCompensateDelay ? 0 : FDelay); }
   int64_t Delay() const { return FDelay; }
   int64_t Tail() const { return FTail; }
 
-  // Renders InputFrames frames. Read(Interleaved, Frames) resizes Interleaved
-  // to Frames frames, fills it and answers how many it read (fewer at the
-  // end); Write(Interleaved, Frames) takes each block of output. Raises
-  // Interrupted between two blocks once a signal arrived.
+  // Renders InputFrames frames, or with kUntilTheInputEnds as many as Read
+  // gives before it first reads short. Read(Interleaved, Frames) resizes
+  // Interleaved to Frames frames, fills it and answers how many it read
+  // (fewer at the end); Write(Interleaved, Frames) takes each block of
+  // output. Raises Interrupted between two blocks once a signal arrived.
   template <typename Reader, typename Writer>
   void Run(int64_t InputFrames, Reader&& Read, Writer&& Write) {
     const int64_t Skip = FCompensateDelay ? FDelay : 0;
-    const int64_t Wanted = OutputFrames(InputFrames);
-    int64_t Skipped = 0, Written = 0;
-    while (Written < Wanted) {
+    std::optional<int64_t> Wanted;  // known once the input's length is
+    if (InputFrames != kUntilTheInputEnds) Wanted = OutputFrames(InputFrames);
+    int64_t Taken = 0, Skipped = 0, Written = 0;
+    while (!Wanted || Written < *Wanted) {
       ThrowIfInterrupted();
       const int64_t Got = Read(FInterleaved, FBlock);
+      Taken += Got;
+      if (!Wanted && Got < FBlock) Wanted = OutputFrames(Taken);
       // Past the end of the input: silence flushes the delayed end out.
       std::fill(FInterleaved.begin() + Got * FFileChannels, FInterleaved.end(), 0.0f);
       ProcessBlock();
       const int64_t Drop = std::min<int64_t>(Skip - Skipped, FBlock);
       Skipped += Drop;
-      const int64_t Keep = std::min<int64_t>(FBlock - Drop, Wanted - Written);
+      const int64_t Keep = std::min<int64_t>(FBlock - Drop, Wanted.value_or(Written + FBlock) - Written);
       Interleave(Drop, Keep);
       Write(FResult, Keep);
       Written += Keep;

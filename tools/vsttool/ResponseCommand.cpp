@@ -4,7 +4,9 @@
 // frequency as a table and as a plot; without either file the table goes to
 // standard output. A unit impulse goes into every input; the first output is
 // measured. Phase and group delay have the plug-in's reported delay removed.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <ostream>
 #include <stdexcept>
@@ -33,7 +35,7 @@ constexpr double kDelayFrequency = 1000.0;
 constexpr ToolOption kResponseOptions[] = {
     {"--rate", "HZ", "the sample rate to measure at, 8000 to 768000 Hz (default 44100)"},
     {"--length", "SAMPLES", "how much of the impulse response to take, 512 to 16777216 (default 65536)"},
-    {"--csv", "FILE", "write the table of frequency, magnitude, phase and group delay"},
+    {"--csv", "FILE", "write the table of frequency, magnitude, phase and group delay (- for standard output)"},
     {"--png", "FILE", "draw the three curves into a plot"},
 };
 
@@ -53,6 +55,8 @@ ResponseOptions ReadOptions(const CommandLine& Line) {
   Options.Length = Line.Value("--length", kBlock, kLongestLength, kDefaultLength, "samples");
   Options.Csv = Line.Text("--csv");
   Options.Png = Line.Text("--png");
+  if (!Options.Png.empty() && Lowered(Utf8FromPath(PathFromUtf8(Options.Png).extension())) != ".png")
+    throw std::invalid_argument(Options.Png + ": --png writes a PNG image; name it FILE.png");
   return Options;
 }
 
@@ -62,7 +66,7 @@ void WriteFile(const std::string& Path, Writer&& Write) {
   PendingFile Pending(PathFromUtf8(Path));
   {
     std::ofstream Stream(Pending.TemporaryPath(), std::ios::binary);
-    if (!Stream) throw std::runtime_error("cannot write " + Path);
+    if (!Stream) throw std::runtime_error("cannot write " + Path + ": " + std::strerror(errno));
     Write(Stream);
     Stream.flush();
     if (!Stream) throw std::runtime_error("cannot write " + Path);
@@ -101,27 +105,27 @@ void PrintSummary(std::ostream& Out, const ImpulseResponse& Response) {
 
 int RunResponse(const CommandLine& Line, std::ostream& Out, std::ostream& Err) {
   const ResponseOptions Options = ReadOptions(Line);
-  // Without files the table is the output; what the settings did goes aside.
-  const bool TableToOutput = Options.Csv.empty() && Options.Png.empty();
-  HostedPlugin Plugin(Options.Plugin, 1, static_cast<float>(Options.Rate), kBlock, Options.Settings,
-                      TableToOutput ? &Err : &Out);
+  // Without files, or with --csv -, the table is the output; what the tool says goes aside.
+  const bool TableToOutput = Options.Csv == kStandardStream || (Options.Csv.empty() && Options.Png.empty());
+  std::ostream& Said = TableToOutput ? Err : Out;
+  HostedPlugin Plugin(Options.Plugin, 1, static_cast<float>(Options.Rate), kBlock, Options.Settings, &Said);
   const ImpulseResponse Response = MeasureImpulseResponse(Plugin, Options.Rate, Options.Length, kBlock);
   std::vector<ResponsePoint> Points;
   for (const double Frequency : LogFrequencies(kLowestFrequency, Options.Rate, kPointsPerOctave))
     Points.push_back(EvaluateResponse(Response, Frequency));
 
-  if (TableToOutput) {
+  if (TableToOutput)
     WriteCsv(Out, Points);
-    return kExitSuccess;
-  }
-  if (!Options.Csv.empty()) WriteFile(Options.Csv, [&](std::ostream& Stream) { WriteCsv(Stream, Points); });
+  else if (!Options.Csv.empty())
+    WriteFile(Options.Csv, [&](std::ostream& Stream) { WriteCsv(Stream, Points); });
   if (!Options.Png.empty()) {
     char Subtitle[96];
     std::snprintf(Subtitle, sizeof(Subtitle), "%g Hz, reported delay %d samples", Options.Rate, Response.ReportedDelay);
     const PlotCaption Caption{Plugin.Name(), Plugin.ParameterSummary(), Subtitle};
     WriteFile(Options.Png, [&](std::ostream& Stream) { WriteResponsePlot(Points, Options.Rate, Caption, Stream); });
   }
-  PrintSummary(Out, Response);
+  // The table alone on standard output is all that is asked for.
+  if (!TableToOutput || !Options.Png.empty()) PrintSummary(Said, Response);
   return kExitSuccess;
 }
 

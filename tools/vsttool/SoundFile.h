@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Audio files through libsndfile: reading and writing interleaved floats, and
-// output formats by name.
+// Audio files through libsndfile: reading and writing interleaved floats and
+// what the files hold besides. Output formats by name: SoundFormats.h.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,8 @@
 
 #include <sndfile.h>
 
+#include "tools/vsttool/SoundMetadata.h"
+
 // Why a file could not be read or written; the message names the file.
 class SoundFileError : public std::runtime_error {
  public:
@@ -20,11 +22,11 @@ class SoundFileError : public std::runtime_error {
 
 class SoundFile {
  public:
-  // Opens for reading; raises SoundFileError.
+  // Opens for reading, "-" standard input; raises SoundFileError.
   static SoundFile OpenRead(const std::string& Path);
-  // Creates Path for writing with the given format; messages call the file
-  // Name (a file written under a temporary name is named by its final one).
-  // Raises SoundFileError.
+  // Creates Path for writing with the given format, "-" standard output;
+  // messages call the file Name (a file written under a temporary name is
+  // named by its final one). Raises SoundFileError.
   static SoundFile OpenWrite(const std::string& Path, const std::string& Name, int Format, int Channels, int SampleRate);
 
   SoundFile(SoundFile&& Other) noexcept;
@@ -34,11 +36,18 @@ class SoundFile {
   int Channels() const { return FInfo.channels; }
   int SampleRate() const { return FInfo.samplerate; }
   int Format() const { return FInfo.format; }
+  // What the header says; of a stream it may be no more than a bound.
   int64_t Frames() const { return FInfo.frames; }
+  // A pipe or terminal, read or written in one pass.
+  bool IsStream() const { return FStream; }
 
   // The frames the file's header promises when the file holds fewer (it was
   // cut short); none otherwise.
   std::optional<int64_t> PromisedFrames() const;
+
+  SoundMetadata Metadata() const { return ReadMetadata(FHandle); }
+  // Before the first Write.
+  void SetMetadata(const SoundMetadata& Metadata) { WriteMetadata(FHandle, Metadata); }
 
   // Up to Frames frames into Interleaved (resized to Channels x Frames); answers the frames read.
   int64_t Read(std::vector<float>& Interleaved, int64_t Frames);
@@ -48,29 +57,11 @@ class SoundFile {
   void Close();
 
  private:
-  SoundFile(SNDFILE* Handle, const SF_INFO& Info, std::string Path) : FHandle(Handle), FInfo(Info), FPath(std::move(Path)) {}
+  SoundFile(SNDFILE* Handle, const SF_INFO& Info, std::string Path, bool Stream)
+      : FHandle(Handle), FInfo(Info), FPath(std::move(Path)), FStream(Stream) {}
 
   SNDFILE* FHandle;
   SF_INFO FInfo;
   std::string FPath;
+  bool FStream;
 };
-
-bool IsFloatingPoint(int Format);
-
-// The major formats this libsndfile has built in (a build without external
-// codecs has no FLAC or Ogg), as libsndfile describes them.
-std::vector<SF_FORMAT_INFO> BuiltInMajorFormats();
-
-// The major format of an output: the one MajorName names (the libsndfile
-// name, e.g. "wav", "flac", "aiff", "ogg"), else the one Path's extension
-// names as libsndfile knows them, else the input's, which Notes is told.
-// Raises std::invalid_argument for an unknown name or an extension that
-// names another format than MajorName.
-int OutputMajorFormat(const std::string& Path, int InputFormat, const std::string& MajorName, std::ostream& Notes);
-
-// The whole format of an output of the major format: the named sample
-// encoding ("pcm16", "pcm24", "pcm32", "float", "double", "vorbis"), else the
-// input's where the major format takes it, else the major format's own.
-// Raises std::invalid_argument for an unknown name or a combination
-// libsndfile cannot write.
-int OutputFormat(int InputFormat, int Major, int Channels, int SampleRate, const std::string& EncodingName);

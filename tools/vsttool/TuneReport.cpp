@@ -7,33 +7,21 @@
 #include <string_view>
 
 #include "tools/vsttool/CommandOptions.h"
+#include "tools/vsttool/RenderLine.h"
 #include "tools/vsttool/TuneObjectives.h"
 
 namespace {
 
 constexpr int kCorrelationDecimals = 4, kDecibelDecimals = 2, kSecondsDecimals = 1, kStartDecimals = 2;
 constexpr double kMillisecondsPerSecond = 1000.0;
-// Characters a shell takes literally.
-constexpr std::string_view kPlainCharacters =
-    "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-+=.,/:@%";
 // What the render line calls the input once moved.
 constexpr const char* kMovedName = "MOVED.wav";
 
-std::string Quoted(const std::string& Argument) {
-  if (!Argument.empty() && Argument.find_first_not_of(kPlainCharacters) == std::string::npos) return Argument;
-  std::string Text = "'";
-  for (const char Character : Argument) Text += Character == '\'' ? std::string("'\\''") : std::string(1, Character);
-  return Text + "'";
-}
-
 std::string RenderCommandLine(const TuneJob& Job, const TuneOutcome& Outcome, const std::string& Input,
                               const std::string& Output) {
-  std::string Line = "vsttool render " + Quoted(Job.Plugin) + ' ' + Quoted(Input) + ' ' + Quoted(Output);
   std::vector<ParameterSetting> Settings = Job.Settings;
   Settings.push_back(Outcome.Setting);
-  for (const ParameterSetting& Setting : Settings)
-    Line += std::string(Setting.Typed ? " --set-text " : " --set ") + Quoted(Setting.Parameter + '=' + Setting.Value);
-  return Line;
+  return ::RenderCommandLine(Job.Plugin, Input, Output, Settings);
 }
 
 int64_t Shift(const TuneOutcome& Outcome) { return Outcome.Alignment ? Outcome.Alignment->Shift : 0; }

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/vsttool/Tuning.h"
 
-#include <charconv>
 #include <cmath>
 #include <map>
 #include <optional>
@@ -10,6 +9,7 @@
 
 #include "tools/vsttool/CommandOptions.h"
 #include "tools/vsttool/Progress.h"
+#include "tools/vsttool/RenderLine.h"
 #include "tools/vsttool/TuneAngles.h"
 #include "tools/vsttool/TuneEvaluator.h"
 #include "tools/vsttool/TuneGrid.h"
@@ -123,13 +123,6 @@ std::optional<std::string> TextTakenBack(HostedPlugin& Plugin, int32_t Index, fl
   }
   Plugin.SetParameter(Index, Value);
   return Exact ? std::optional(Shown) : std::nullopt;
-}
-
-// The shortest text that reads back as the same float.
-std::string ExactText(float Value) {
-  char Text[32];
-  const auto Result = std::to_chars(Text, Text + sizeof(Text), Value);
-  return std::string(Text, Result.ptr);
 }
 
 }  // namespace

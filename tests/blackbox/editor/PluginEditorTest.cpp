@@ -26,7 +26,18 @@ bool ImageSoonShows(TCondition Shows) {
   return false;
 }
 
-using TEditorHosting = TPluginEditorFixture;
+class TEditorHosting : public TPluginEditorFixture {
+ protected:
+  // What the user's input is waited for by: the parameter has arrived at the
+  // angle and the needle shows it.
+  bool TurnedTo(float Degrees) {
+    return std::abs(Phase() - Degrees) <= AngleTolerance && NeedleAt(EditorImage(), Degrees);
+  }
+  // Idles until the editor has turned to the angle, or time runs out.
+  bool IdleUntilTurnedTo(float Degrees) {
+    return IdleUntil([&] { return TurnedTo(Degrees); });
+  }
+};
 
 TEST_F(TEditorHosting, RectangleIsTheDefaultUntilTheEditorIsOpen) {
   EXPECT_EQ(EditorRect(), std::make_pair(intptr_t{0}, TEditorRect{0, 0, 32, 64}));
@@ -50,6 +61,7 @@ TEST_F(TEditorHosting, NullWindowOpensNothing) {
 
 TEST_F(TEditorHosting, ParentThatIsNoWindowOpensNothing) {
   EXPECT_EQ(OpenEditor(FHost->DestroyedWindowId()), 0);
+  // Nothing is to appear: idled a while for a window that must not come.
   IdleAWhile();
   EXPECT_EQ(EditorWindow(), 0u);
   EXPECT_EQ(EditorRect().first, 0) << "no editor is open";
@@ -72,8 +84,9 @@ TEST_F(TEditorHosting, NeedleShowsTheModulesAngle) {
 TEST_F(TEditorHosting, ExposeRepaintsTheKeptPicture) {
   ASSERT_EQ(OpenEditor(), 1);
   SetPhase(90.0f);
-  IdleAWhile();
+  ASSERT_TRUE(IdleUntilTurnedTo(90.0f));
   FHost->RequestExpose(EditorWindow());
+  // The expose changes nothing to be seen unless its repaint breaks the picture.
   IdleAWhile();
   EXPECT_TRUE(NeedleAt(EditorImage(), 90.0f));
 }
@@ -89,7 +102,7 @@ struct TDragCase {
 
 void PrintTo(const TDragCase& Drag, std::ostream* Stream) { *Stream << Drag.Name; }
 
-class TDialDrag : public TPluginEditorFixture, public ::testing::WithParamInterface<TDragCase> {};
+class TDialDrag : public TEditorHosting, public ::testing::WithParamInterface<TDragCase> {};
 
 TEST_P(TDialDrag, VerticalMovementTurnsTheDialAndAutomates) {
   const TDragCase& drag = GetParam();
@@ -107,7 +120,12 @@ TEST_P(TDialDrag, VerticalMovementTurnsTheDialAndAutomates) {
   IdleAWhile();
   FHost->PressButton(drag.Button, false);
   if (drag.Shift) FHost->PressKey(TModifierKey::Shift, false);
-  IdleAWhile();
+  if (drag.ExpectedPhase == drag.StartPhase) {
+    // Nothing turns: no change to wait for.
+    IdleAWhile();
+  } else {
+    EXPECT_TRUE(IdleUntilTurnedTo(drag.ExpectedPhase));
+  }
 
   EXPECT_NEAR(Phase(), drag.ExpectedPhase, AngleTolerance);
   const std::vector<float> automated = AutomatedPhases();
@@ -139,9 +157,8 @@ TEST_F(TEditorHosting, MovingWithoutAButtonOnlyRecordsThePosition) {
   FHost->PressButton(LeftButton, true);
   IdleAWhile();
   MovePointer(DialX, DialY - 5);
-  IdleAWhile();
   FHost->PressButton(LeftButton, false);
-  IdleAWhile();
+  EXPECT_TRUE(IdleUntilTurnedTo(InitialPhase + 4.0f));
   EXPECT_NEAR(Phase(), InitialPhase + 4.0f, AngleTolerance);
 }
 
@@ -153,9 +170,8 @@ TEST_F(TEditorHosting, FirstDragOfAnEditorOpenedUnderThePointerStartsWhereTheBut
   FHost->PressButton(LeftButton, true);
   IdleAWhile();
   MovePointer(DialX, DialY - 10);
-  IdleAWhile();
   FHost->PressButton(LeftButton, false);
-  IdleAWhile();
+  EXPECT_TRUE(IdleUntilTurnedTo(InitialPhase + 8.0f));
   EXPECT_NEAR(Phase(), InitialPhase + 8.0f, AngleTolerance);
 }
 
@@ -167,7 +183,7 @@ TEST_F(TEditorHosting, ControlWithRightButtonResetsAndAutomates) {
   EXPECT_NEAR(Phase(), InitialPhase, AngleTolerance) << "Ctrl with the left button does nothing special";
   Click(RightButton, DialX, DialY);
   FHost->PressKey(TModifierKey::Control, false);
-  IdleAWhile();
+  EXPECT_TRUE(IdleUntilTurnedTo(0.0f));
   EXPECT_EQ(Phase(), 0.0f);
   EXPECT_EQ(AutomatedPhases(), std::vector<float>{0.0f});
   EXPECT_TRUE(NeedleAt(EditorImage(), 0.0f));
@@ -183,14 +199,14 @@ void PrintTo(const TFullTurnCase& Case, std::ostream* Stream) { *Stream << Case.
 const auto kFullTurnCases = ::testing::Values(TFullTurnCase{"DialElsewhere", InitialPhase},
                                               TFullTurnCase{"DialAtZero", 0.0f});
 
-class TFullTurnFromTheEditorThread : public TPluginEditorFixture,
+class TFullTurnFromTheEditorThread : public TEditorHosting,
                                      public ::testing::WithParamInterface<TFullTurnCase> {};
 
 // Also when the dial already shows 0, and so sees no turn, the host hears of the 0.
 TEST_P(TFullTurnFromTheEditorThread, IsWrittenBackAsZeroAtOnce) {
   SetPhase(GetParam().DialBefore);
   ASSERT_EQ(OpenEditor(), 1);
-  IdleAWhile();
+  ASSERT_TRUE(IdleUntilTurnedTo(GetParam().DialBefore));
   FRecorder.Clear();
   SetPhase(FullTurn);
   EXPECT_EQ(Phase(), 0.0f) << "the host reads what the dial shows";
@@ -238,12 +254,11 @@ TEST_F(TEditorHosting, WritesFromAnotherThreadWhileTheEditorComesAndGoes) {
   writer.join();
   ASSERT_TRUE(opened);
   ASSERT_EQ(OpenEditor(), 1);
-  IdleAWhile();
+  EXPECT_TRUE(IdleUntilTurnedTo(LastAngle));
   EXPECT_EQ(Phase(), LastAngle);
-  EXPECT_TRUE(NeedleAt(EditorImage(), LastAngle));
 }
 
-class TFullTurnFromAnotherThread : public TPluginEditorFixture,
+class TFullTurnFromAnotherThread : public TEditorHosting,
                                    public ::testing::WithParamInterface<TFullTurnCase> {};
 
 // Off the editor's thread the dial cannot write 360 back as 0 at once: the
@@ -251,7 +266,7 @@ class TFullTurnFromAnotherThread : public TPluginEditorFixture,
 TEST_P(TFullTurnFromAnotherThread, IsWrittenBackAsZeroAtTheNextIdle) {
   SetPhase(GetParam().DialBefore);
   ASSERT_EQ(OpenEditor(), 1);
-  IdleAWhile();
+  ASSERT_TRUE(IdleUntilTurnedTo(GetParam().DialBefore));
   FRecorder.Clear();
   std::thread([&] { SetPhase(FullTurn); }).join();
   EXPECT_TRUE(AutomatedPhases().empty()) << "only the editor's thread writes back";
@@ -296,9 +311,10 @@ TEST_F(TEditorHosting, CloseFreesTheEditorAndASecondOpenWorks) {
 // The editor's window goes with the host's, before the close request.
 TEST_F(TEditorHosting, HostWindowGoneBeforeCloseIsHarmless) {
   ASSERT_EQ(OpenEditor(), 1);
-  IdleAWhile();
+  ASSERT_TRUE(IdleUntilTurnedTo(InitialPhase));
   const TResourceCounts before = FHost->ProcessResources();
   FHost->DestroyHostWindow();
+  // With the windows gone nothing shows: idling must merely survive it.
   IdleAWhile();
   SetPhase(90.0f);
   IdleAWhile();

@@ -3,6 +3,7 @@
 // desktop's opener, and the X server going away under the editor.
 #include "tests/blackbox/editor/EditorPoints.h"
 #include "tests/support/PluginEditorFixture.h"
+#include "tests/support/SkipForLackOf.h"
 #include "tests/support/StandInOpener.h"
 #include "tests/support/X11Rig.h"
 #include "tests/support/X11TestHost.h"
@@ -31,9 +32,46 @@ TEST_F(TEditorLinks, MakersNameBelowTheDialIsALinkToo) {
   EXPECT_EQ(opener.WaitForRecord(), std::string("1\n") + SORVANTA_PHASE_WEB_ADDRESS + "\n");
 }
 
+// The page opens on a click, a press and release that stay within a few
+// pixels; a press on the lettering that becomes a drag turns the dial.
+TEST_F(TEditorLinks, LetteringOpensOnAClickNotOnADrag) {
+  TStandInOpener opener;
+  ASSERT_EQ(OpenEditor(), 1);
+  constexpr int DragPixels = 40;
+  constexpr float DegreesPerPixel = 0.8f;
+  Drag(TitleLinkX, TitleLinkY, TitleLinkX, TitleLinkY - DragPixels);
+  EXPECT_NEAR(Phase(), InitialPhase + DragPixels * DegreesPerPixel, AngleTolerance);
+  // Away and back to where it started, released there: still a drag.
+  MovePointer(TitleLinkX, TitleLinkY);
+  IdleAWhile();
+  FHost->PressButton(LeftButton, true);
+  for (const int Y : {TitleLinkY - DragPixels, TitleLinkY}) {
+    IdleAWhile();
+    MovePointer(TitleLinkX, Y);
+  }
+  IdleAWhile();
+  FHost->PressButton(LeftButton, false);
+  IdleAWhile();
+  EXPECT_NEAR(Phase(), InitialPhase + DragPixels * DegreesPerPixel, AngleTolerance);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_FALSE(opener.Ran()) << "a drag opened the page";
+
+  constexpr int Jitter = 2;
+  MovePointer(MakerLinkX, MakerLinkY);
+  IdleAWhile();
+  FHost->PressButton(LeftButton, true);
+  IdleAWhile();
+  EXPECT_FALSE(opener.Ran()) << "the press alone opened the page";
+  MovePointer(MakerLinkX + Jitter, MakerLinkY - Jitter);
+  IdleAWhile();
+  FHost->PressButton(LeftButton, false);
+  IdleAWhile();
+  EXPECT_EQ(opener.WaitForRecord(), std::string("1\n") + SORVANTA_PHASE_WEB_ADDRESS + "\n");
+}
+
 TEST(TEditorServerLoss, ServerGoingAwayNeitherCrashesNorHangsTheHost) {
   TXvfbServer server(24);
-  if (!server.Running()) GTEST_SKIP() << "No virtual X server: " << server.Problem();
+  if (!server.Running()) QOR_SKIP_FOR_LACK_OF("No virtual X server: " + server.Problem());
   UseServer(server);
   {
     TX11TestHost host(server.DisplayName(), 0, 0, 320, 300);
@@ -64,10 +102,13 @@ TEST_F(TMonoEditor, LetteringIsNoLink) {
   FHost->PressKey(TModifierKey::Control, true);
   Click(RightButton, TitleLinkX, TitleLinkY);
   FHost->PressKey(TModifierKey::Control, false);
-  IdleAWhile();
+  EXPECT_TRUE(IdleUntil([&] { return Phase() == 0.0f; }));
   EXPECT_EQ(Phase(), 0.0f) << "Ctrl with the right button resets, also on the lettering";
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  EXPECT_FALSE(opener.Ran());
+  // Nothing to wait for but time: longer than the stereo build's opener
+  // takes to start after the same clicks.
+  constexpr auto Patience = std::chrono::milliseconds(200);
+  std::this_thread::sleep_for(Patience);
+  EXPECT_FALSE(opener.Ran()) << "no opener started within " << Patience.count() << " ms of the clicks";
 }
 
 }  // namespace

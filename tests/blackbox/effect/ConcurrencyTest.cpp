@@ -7,6 +7,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <string>
 #include <thread>
@@ -21,10 +22,29 @@ using QorHost::AudioBuffer;
 
 constexpr std::size_t kBlock = 256;
 constexpr int kBlocks = 400;
+constexpr int kLowEnd = 2;
+// Summed over other partitions in another order, the same products differ in the last bits.
+constexpr float kSettledTolerance = 1e-5f;
 
 class Concurrency : public testing::TestWithParam<TPhaseBuild> {};
 
+// What one cycle sets before it processes: the opening values, or others.
+struct TSetting {
+  float Degrees;
+  bool SuppressRinging;
+};
+
+void Apply(QorHost::AEffect& Record, const TSetting& Setting) {
+  Record.setParameter(&Record, 0, Setting.Degrees / kFullTurn);
+  Record.setParameter(&Record, 1, Setting.SuppressRinging ? 1.0f : 0.0f);
+}
+
+// The writer runs while the blocks are processed, and the stream then
+// settles on the last values it wrote, as an instance that had them all along.
 TEST_P(Concurrency, ParameterWritesDuringProcessingAreSafe) {
+  constexpr TSetting kLastWritten{120.0f, true};
+  // Long enough for the kernel and the convolver's partitions to forget the earlier settings.
+  constexpr int kSettlingBlocks = 32;
   const auto Channels = static_cast<std::size_t>(GetParam().Channels);
   TPhaseEffect Effect(GetParam());
   QorHost::AEffect& Record = Effect.Effect();
@@ -32,25 +52,54 @@ TEST_P(Concurrency, ParameterWritesDuringProcessingAreSafe) {
   AudioBuffer<float> Out(Channels, kBlock);
 
   std::atomic<bool> Done = false;
+  // Counted relaxed: a synchronising count would order the writes before the
+  // reads that ThreadSanitizer is to see unordered.
+  std::atomic<int> Writes = 0;
+  const auto WritesSoFar = [&] { return Writes.load(std::memory_order_relaxed); };
   std::thread Writer([&] {
     // The user interface thread: the host's parameter entry and reads of the
     // values; a switch of the low end also reports the new delay from here.
     for (int Step = 0; !Done.load(); ++Step) {
-      Record.setParameter(&Record, 0, static_cast<float>(Step % 360) / kFullTurn);
-      Record.setParameter(&Record, 1, Step % 3 == 0 ? 1.0f : 0.0f);
-      Record.setParameter(&Record, 2, Step % 5 == 0 ? 1.0f : 0.0f);
+      Apply(Record, {static_cast<float>(Step % 360), Step % 3 == 0});
+      Record.setParameter(&Record, kLowEnd, Step % 5 == 0 ? 1.0f : 0.0f);
       (void)Record.getParameter(&Record, 0);
+      Writes.fetch_add(1, std::memory_order_relaxed);
     }
+    Apply(Record, kLastWritten);
+    Record.setParameter(&Record, kLowEnd, 0.0f);
   });
+  // On a loaded machine the two threads may take turns on one core: the
+  // blocks go on until the writer has had its turn during them.
+  constexpr int kWritesAlongside = 100;
+  const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const int WritesBefore = WritesSoFar();
+  int Blocks = 0;
   bool Finite = true;
-  for (int Block = 0; Block < kBlocks; ++Block) {
+  for (; Blocks < kBlocks || (WritesSoFar() - WritesBefore < kWritesAlongside &&
+                              std::chrono::steady_clock::now() < Deadline);
+       ++Blocks) {
     Record.processReplacing(&Record, In.Pointers(), Out.Pointers(), kBlock);
     for (std::size_t Channel = 0; Channel < Channels; ++Channel)
       for (const float Sample : Out.Samples(Channel)) Finite = Finite && std::isfinite(Sample);
   }
+  const int WritesAlongside = WritesSoFar() - WritesBefore;
   Done.store(true);
   Writer.join();
   EXPECT_TRUE(Finite);
+  EXPECT_GE(WritesAlongside, kWritesAlongside) << "the writer ran while the blocks were processed";
+
+  TPhaseEffect Reference(GetParam());
+  QorHost::AEffect& ReferenceRecord = Reference.Effect();
+  Apply(ReferenceRecord, kLastWritten);
+  AudioBuffer<float> Expected(Channels, kBlock);
+  for (int Block = 0; Block < Blocks + kSettlingBlocks; ++Block) {
+    ReferenceRecord.processReplacing(&ReferenceRecord, In.Pointers(), Expected.Pointers(), kBlock);
+    if (Block >= Blocks) Record.processReplacing(&Record, In.Pointers(), Out.Pointers(), kBlock);
+  }
+  for (std::size_t Channel = 0; Channel < Channels; ++Channel)
+    for (std::size_t Frame = 0; Frame < kBlock; ++Frame)
+      ASSERT_NEAR(Out.Samples(Channel)[Frame], Expected.Samples(Channel)[Frame], kSettledTolerance)
+          << "channel " << Channel << ", frame " << Frame;
 }
 
 // Hosts automate from their audio thread while their GUI thread shows the
@@ -93,11 +142,6 @@ TEST_P(Concurrency, ParameterReadsDuringAutomationAreSafe) {
 
 INSTANTIATE_TEST_SUITE_P(Builds, Concurrency, testing::ValuesIn(kBothBuilds), CaseName);
 
-// What one cycle sets before it processes: the opening values, or others.
-struct TSetting {
-  float Degrees;
-  bool SuppressRinging;
-};
 constexpr std::array<TSetting, 2> kSettings = {{{45.0f, false}, {200.0f, true}}};
 
 TChannels RunOnce(const QorHost::PluginLibrary& Library, const TPhaseBuild& Build, const TSetting& Setting,

@@ -80,13 +80,14 @@ TEST_P(TPhasePlugin, TypedTextIsParsedAndSentAsAutomation) {
       {"720", "0", 0.0f},
       {"3\xB5", "3E-0006", 3e-6f / 360.0f},  // Latin-1 micro sign from an ANSI host
       {"90\xB0", "90", 0.25f},
-      {"5 cm", "0.005", 0.005f / 360.0f},
+      {"5m", "0.005", 0.005f / 360.0f},
       {"abc", "0.005", 0.005f / 360.0f},  // keeps the current value
       {"1E2", "100", 100.0f / 360.0f},
-      {"1e2", "1", 1.0f / 360.0f},
-      {"", "1", 1.0f / 360.0f},
-      {"1E39", "1", 1.0f / 360.0f},  // beyond a single: no number
-      {std::string(100000, '7'), "1", 1.0f / 360.0f},  // read no further than a typed text can be
+      {"1e3", "280", 280.0f / 360.0f},
+      {"9O", "280", 280.0f / 360.0f},  // a typed slip keeps it too
+      {"", "280", 280.0f / 360.0f},
+      {"1E39", "280", 280.0f / 360.0f},  // beyond a single: no number
+      {std::string(100000, '7'), "280", 280.0f / 360.0f},  // read no further than a typed text can be
   };
   for (const auto& Case : Cases) {
     Host.Clear();

@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <tuple>
 
 #if defined(__SSE__)
 #include <xmmintrin.h>
@@ -141,24 +143,41 @@ const TInvalidSample kNonFinite[] = {
     {"MinusInfinity", -std::numeric_limits<float>::infinity()},
 };
 
-class StreamNonFinite : public testing::TestWithParam<TInvalidSample> {};
+// Where a non-finite sample arrives: each build, each of its channels.
+struct TInputChannel {
+  const char* Name;
+  TPhaseBuild Build;
+  std::size_t Channel;
+};
+
+const TInputChannel kInputChannels[] = {
+    {"StereoLeft", kStereoBuild, 0},
+    {"StereoRight", kStereoBuild, 1},
+    {"Mono", kMonoBuild, 0},
+};
+
+class StreamNonFinite : public testing::TestWithParam<std::tuple<TInputChannel, TInvalidSample>> {};
 
 // One such sample in the convolver's history would fill a kernel's length of
 // output with NaN: it counts as 0, whatever the host's block size, and the
 // other channel never sees it.
 TEST_P(StreamNonFinite, BecomesZeroBeforeTheFilter) {
   constexpr std::size_t kPosition = 700;
+  const auto& [Where, Sample] = GetParam();
   TChannels Input = StereoSignal(6 * kBlock);
+  Input.resize(static_cast<std::size_t>(Where.Build.Channels));
   TChannels Cleared = Input;
-  Input[0][kPosition] = GetParam().Value;
-  Input[0][kPosition + 1] = GetParam().Value;
-  Cleared[0][kPosition] = Cleared[0][kPosition + 1] = 0.0f;
-  const TChannels Expected = TPhaseEffect(kStereoBuild).Process(Cleared, kBlock);
+  Input[Where.Channel][kPosition] = Input[Where.Channel][kPosition + 1] = Sample.Value;
+  Cleared[Where.Channel][kPosition] = Cleared[Where.Channel][kPosition + 1] = 0.0f;
+  const TChannels Expected = TPhaseEffect(Where.Build).Process(Cleared, kBlock);
   for (const std::size_t BlockSize : {std::size_t{1}, std::size_t{100}, kBlock, std::size_t{4096}})
-    EXPECT_EQ(TPhaseEffect(kStereoBuild).Process(Input, BlockSize), Expected) << "host blocks of " << BlockSize;
+    EXPECT_EQ(TPhaseEffect(Where.Build).Process(Input, BlockSize), Expected) << "host blocks of " << BlockSize;
 }
 
-INSTANTIATE_TEST_SUITE_P(Samples, StreamNonFinite, testing::ValuesIn(kNonFinite), CaseName);
+INSTANTIATE_TEST_SUITE_P(Samples, StreamNonFinite, testing::Combine(testing::ValuesIn(kInputChannels), testing::ValuesIn(kNonFinite)),
+                         [](const auto& Info) {
+                           return std::string(std::get<0>(Info.param).Name) + std::get<1>(Info.param).Name;
+                         });
 
 #if defined(__SSE__)
 // The plug-in flushes denormals while it works; the host's floating-point
@@ -249,16 +268,20 @@ TEST_P(StreamHostValues, GiveTheNearestAngleInRange) {
 
 INSTANTIATE_TEST_SUITE_P(Values, StreamHostValues, testing::ValuesIn(kHostValues), CaseName);
 
-// Typed text that parses to no number must not reach the design as NaN.
+// Typed text that parses to no number must not reach the design as NaN,
+// nor move the angle the host set.
 TEST(StreamHostValues, TypedTextThatIsNoNumberKeepsTheAngle) {
   constexpr std::size_t kFrames = 4 * 1024;
+  constexpr float kAngle = 90.0f;
   TPhaseEffect Effect(kMonoBuild);
+  Effect.SetPhase(kAngle);
   for (const char* Text : {"nan", "NaN", "-nan", "inf", "", "x"}) {
     std::string Copy(Text);
     Effect.Plugin().Dispatch(QorHost::effString2Parameter, 0, 0, Copy.data());
+    EXPECT_EQ(Effect.Plugin().Parameter(0) * kFullTurn, kAngle) << '"' << Text << '"';
   }
   const TChannels Output = Effect.Process({Impulse(kFrames)}, kBlock);
-  for (const float Sample : Output[0]) ASSERT_TRUE(std::isfinite(Sample));
+  EXPECT_LT(ImpulseResponseError(Output[0], 0, kAngle, false), kKernelTolerance);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """lv2apply (which runs blocks of one frame and passes no host feature)
 renders a file through each LV2 plug-in exactly as vsttool renders it
-through the VST build without delay compensation.
+through the VST build without delay compensation, for the input's length.
 Lv2ApplyRender.py LV2APPLY LV2_PATH VSTTOOL STEREO.so MONO.so"""
 import os
 import random
@@ -72,7 +72,9 @@ def main(lv2apply, lv2_path, vsttool, stereo, mono):
                             f"urn:qor-audio-project:rotaphon:{build}"], check=True, env=host_environment(environment))
             subprocess.run([vsttool, "render", libraries[build], source, ours, *settings,
                             "--no-delay-compensation"], check=True, stdout=subprocess.DEVNULL)
-            expected, rendered = float_samples(ours), float_samples(theirs)
+            rendered = float_samples(theirs)
+            # lv2apply stops at the input's end; vsttool also flushes the delayed end out after it.
+            expected = float_samples(ours)[:len(rendered)]
             differing = sum(1 for left, right in zip(expected, rendered) if left != right)
             if len(expected) != len(rendered) or differing or not any(expected):
                 print(f"{build} {' '.join(controls)}: {differing} of {len(expected)} samples differ"
