@@ -2,15 +2,16 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Builds everything and runs every test: a release build, the whole suite
 # again under AddressSanitizer and UndefinedBehaviorSanitizer, the threading
-# tests under ThreadSanitizer, a minute of fuzzing for each fuzz target, and
-# the Windows x64 and x86 builds with their tests under Wine.
+# tests under ThreadSanitizer, a minute of fuzzing for each fuzz target, the
+# Windows x64 and x86 builds with their tests under Wine, and the release
+# plug-ins in Ardour 7 where it is installed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
 
 jobs=${QOR_JOBS:-$(nproc)}
 # QOR_STAGES runs some of the stages only, in this order (QOR_STAGES=release).
-stages=${QOR_STAGES:-release asan tsan fuzz windows}
+stages=${QOR_STAGES:-release asan tsan fuzz windows ardour}
 # CI turns warnings into errors (.ci/run); locally they stay warnings.
 strict=-DQOR_WARNINGS_AS_ERRORS=${QOR_WARNINGS_AS_ERRORS:-OFF}
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
@@ -77,6 +78,19 @@ if wanted windows; then
     reports+=("windows-$target=build-windows-$target/junit.xml")
   done
   JOBS=$jobs scripts/windows.sh || fail
+fi
+if wanted ardour; then
+  echo "== Ardour 7 as the host: a saved session reopened and exported (tests/realhost/ardour.sh)"
+  if ! command -v ardour7-lua >/dev/null; then
+    echo "skipped: Ardour 7 is not installed (apt-get install --no-install-recommends ardour)"
+  elif [ ! -e build/plugins/SorvantaPhaseStereo.so ]; then
+    echo "skipped: no release build in build/ (QOR_STAGES=\"release ardour\")"
+  else
+    # -p: without Ardour 7.3's AVX-512 routines, whose mixing damages its heap in many runs.
+    for build in Stereo Mono; do
+      tests/realhost/ardour.sh -p -n 3 "build/plugins/SorvantaPhase$build.so" "Phase=0.6" "Suppress Ringing=1" || fail
+    done
+  fi
 fi
 
 echo "== summary"
