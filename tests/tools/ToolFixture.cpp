@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iostream>
 #include <random>
 #include <sstream>
 #include <stdexcept>
@@ -62,7 +63,18 @@ TToolFixture::~TToolFixture() {
 TProcessResult TToolFixture::Tool(const std::vector<std::string>& Arguments) const {
   std::vector<std::string> Command{kVstTool};
   Command.insert(Command.end(), Arguments.begin(), Arguments.end());
-  return RunProcess(Command);
+  TProcessResult Result = RunProcess(Command);
+#if defined(_WIN32)
+  // Under heavy load Wine now and then fails to start a program at all: no
+  // exit code and not a word, which vsttool never ends with. Only that is
+  // tried again, and said, so a failure of the tool's own still fails.
+  constexpr int kStartAttempts = 3;
+  for (int Attempt = 1; Attempt < kStartAttempts && Result.ExitCode == -1 && Result.Output.empty(); ++Attempt) {
+    std::cerr << "note: " << kVstTool << " did not start; starting it again\n";
+    Result = RunProcess(Command);
+  }
+#endif
+  return Result;
 }
 
 void PrintTo(const TToolFailure& Case, std::ostream* Out) { *Out << Case.Name; }
